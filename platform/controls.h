@@ -1,0 +1,16 @@
+#pragma once
+// The controls of the main window as the run and the button procedures see them.
+// Names are looked up without regard to case.
+#include <string>
+
+class Controls {
+public:
+    virtual ~Controls() = default;
+    virtual std::string readControlText(const std::string& name) const = 0;
+    virtual void setControlText(const std::string& name, const std::string& text) = 0;
+    // 0 clear, 1 checked, 2 indeterminate.
+    virtual int readCheckState(const std::string& name) const = 0;
+    virtual void setCheckState(const std::string& name, int state) = 0;
+    // Name of the checked option button in the group of `name` ("RADIO1"), "" when none.
+    virtual std::string checkedOptionName(const std::string& name) const = 0;
+};
