@@ -1,0 +1,4 @@
+#pragma once
+#include "compute/run_state.h"
+
+void DrawMirrorImage(RunState& r);
