@@ -8,17 +8,32 @@
 #include <functional>
 #include <memory>
 
+// Owns the actions still waiting for their modal widget.
+inline QObject& pendingModalActions()
+{
+    static QObject owner;
+    return owner;
+}
+
+// Drops the actions whose modal widget never came (a test's end).
+inline void dropPendingModalActions()
+{
+    for (QObject* child : pendingModalActions().children())
+        delete child;
+}
+
 // Once a modal widget of type W other than `except` is active, runs `act` on it (once).
 template <class W>
 void whenModal(std::function<void(W*)> act, QWidget* except = nullptr)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(&pendingModalActions());
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, act, except] {
         auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
         if (!w || w == except || !w->isVisible())
             return;
         timer->stop();
+        timer->setParent(nullptr);
         timer->deleteLater();
         act(w);
     });

@@ -201,6 +201,7 @@ protected:
     }
     void TearDown() override
     {
+        dropPendingModalActions();
         form.reset();
         QApplication::clipboard()->clear();
     }
