@@ -381,11 +381,6 @@ void MainForm::createControls()
     // After the last control the focus goes to the window itself, then to the first.
     if (lastTabStop)
         QWidget::setTabOrder(lastTabStop, client_);
-
-    uncovered_ = QRegion(picture_.image().rect());
-    for (QWidget* w : order_)
-        if (!w->isHidden())
-            uncovered_ -= w->geometry();
 }
 
 QWidget* MainForm::control(const std::string& name) const
@@ -512,9 +507,9 @@ void MainForm::drawn(bool now)
         return;
     }
     // The main loop does not run during a run: repaint synchronously, at once when
-    // asked and otherwise at least every 30 ms. The controls do not change meanwhile.
+    // asked and otherwise at least every 30 ms.
     if (now || !repaintClock_.isValid() || repaintClock_.elapsed() >= 30) {
-        client_->repaint(uncovered_);
+        client_->repaint();
         repaintClock_.restart();
     }
 }

@@ -4,7 +4,6 @@
 // stand over it.
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <QRegion>
 #include <map>
 #include <string>
 #include <vector>
@@ -99,6 +98,5 @@ private:
     std::map<std::string, QWidget*> byName_;   // upper-case names
     std::vector<QWidget*> order_;
     std::vector<std::string> optionGroup_;
-    QRegion uncovered_;                        // the client area outside the controls
     QElapsedTimer repaintClock_;
 };
