@@ -82,6 +82,7 @@ EditBox::EditBox(QWidget* parent, int limit, bool digitsOnly, bool inputMethod)
 {
     setFrame(false);
     setTextMargins(2, 2, 2, 2);   // inside the sunken edge
+    setAcceptDrops(false);        // a dropped file or text has no effect
     setValidator(validator_);
     connect(this, &QLineEdit::textChanged, this,
             [this](const QString& text) { validator_->setCurrentText(text); });
@@ -97,6 +98,7 @@ void EditBox::setTextFromCode(const QString& text)
     setText(text);
     validator_->setProgrammatic(false);
     validator_->setCurrentText(this->text());
+    setCursorPosition(0);   // the box shows the start of a text wider than itself
 }
 
 void EditBox::keyPressEvent(QKeyEvent* e)

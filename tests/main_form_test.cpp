@@ -417,6 +417,7 @@ TEST_F(MainFormTest, TheLimitHoldsForTypingAndPastingButNotForSetText)
     box->setFocus();
     form->setControlText("EDITC00", "4.99999978172127");   // 16 characters
     EXPECT_EQ(form->readControlText("EDITC00"), "4.99999978172127");
+    EXPECT_EQ(box->cursorPosition(), 0);   // shown from its start
     QTest::keyClick(box, Qt::Key_End);
     QTest::keyClicks(box, "5");
     EXPECT_EQ(box->text(), QStringLiteral("4.99999978172127"));
@@ -461,6 +462,7 @@ TEST_F(MainFormTest, MultiplicityBoxesTakeDigitsOnly)
     EXPECT_EQ(box->text(), QStringLiteral("9876"));
 
     // Other boxes take any character.
+    QTest::keyClick(editBox("EDITR01"), Qt::Key_End);
     QTest::keyClicks(editBox("EDITR01"), "e-3");
     EXPECT_EQ(editBox("EDITR01")->text(), QStringLiteral("0e-3"));
 }
