@@ -112,6 +112,14 @@ struct TraceState {
     Single residual, bestResidual, bestAzimuth, bestPolar;
 };
 
+// Bound on the steps of one trace, which otherwise ends only at the box or the real
+// axis (a trace that strays in circles would run until the result list is full).
+// A trace takes steps of fxStep / 4 to fxStep: with the initial step of 0.01 a million
+// steps are at least 2,500 units of path, about a hundred diagonals of the initial
+// box, and no curve that ends at the box or the real axis needs as many; a runaway
+// trace stops within some PLACEHOLDER s.
+inline constexpr long long kTraceStepLimit = 1000000;
+
 // What a run counted, for the benchmark and the tests; it changes nothing.
 struct RunCounters {
     long long evaluations = 0;
@@ -132,6 +140,7 @@ struct RunState {
     SolverWork solver;
     TraceState trace;
     RunCounters counters;
+    long long traceStepLimit = kTraceStepLimit;   // the tests lower it
 
     // The tables of a run, in their order, zero-filled.
     void allocateTables()
