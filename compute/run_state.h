@@ -113,11 +113,11 @@ struct TraceState {
 };
 
 // Bound on the steps of one trace, which otherwise ends only at the box or the real
-// axis (a trace that strays in circles would run until the result list is full).
-// A trace takes steps of fxStep / 4 to fxStep: with the initial step of 0.01 a million
-// steps are at least 2,500 units of path, about a hundred diagonals of the initial
-// box, and no curve that ends at the box or the real axis needs as many; a runaway
-// trace stops within some PLACEHOLDER s.
+// axis: a trace that strays in circles would run until the result list is full, or for
+// ever when it stores nothing. Reaching it ends the trace as at the box. The longest
+// curves of the initial ranges (fxStep 0.01) take about 6,000 steps; a million is over
+// 150 times that, enough for the same curves at a step a hundred times finer. A
+// runaway trace thus costs at most 1.6e9 evaluations of f.
 inline constexpr long long kTraceStepLimit = 1000000;
 
 // What a run counted, for the benchmark and the tests; it changes nothing.

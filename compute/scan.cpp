@@ -14,22 +14,6 @@ bool LoopGoesOn(Single variable, Single limit, Single step)
     return step < 0 ? variable >= limit : variable <= limit;
 }
 
-// True when the refined point (eval.xRe, eval.xIm) lies within three scan steps of a
-// list entry in both coordinates. Every entry is visited.
-bool RepeatsCurveEnd(RunState& r)
-{
-    SearchState& s = r.search;
-    const CurveEndList& list = r.curveEnds;
-    const Evaluation& e = r.eval;
-    s.duplicateFound = 0.0L;
-    for (s.listIndex = 1.0L; s.listIndex <= list.curveEndCount; s.listIndex = s.listIndex + 1) {
-        if (fabsl(list.curveEndRe(s.listIndex) - e.xRe) < 3 * s.scanStepRe
-            && fabsl(list.curveEndIm(s.listIndex) - e.xIm) < 3 * s.scanStepIm)
-            s.duplicateFound = 1.0L;
-    }
-    return s.duplicateFound == 1;
-}
-
 // The StartKind of an accepted start from the fRe, fIm that its solver left; false
 // when no face matches.
 bool ClassifyStart(RunState& r)
@@ -108,8 +92,11 @@ void VisitGridPoint(RunState& r)
         return;
     if (fabsl(e.xRe - s.gridRe) > s.scanStepRe || fabsl(e.xIm - s.gridIm) > s.scanStepIm)
         return;
-    if (r.curveEnds.curveEndCount != 0 && RepeatsCurveEnd(r))
-        return;
+    if (r.curveEnds.curveEndCount != 0) {
+        FindDuplicate(r);
+        if (s.duplicateFound == 1)
+            return;
+    }
 
     AppendCurveEnd(r);
     if (!ClassifyStart(r))
@@ -118,6 +105,20 @@ void VisitGridPoint(RunState& r)
 }
 
 }  // namespace
+
+void FindDuplicate(RunState& r)
+{
+    SearchState& s = r.search;
+    const CurveEndList& list = r.curveEnds;
+    const Evaluation& e = r.eval;
+    s.duplicateFound = 0.0L;
+    // Every entry is visited, also after a match.
+    for (s.listIndex = 1.0L; s.listIndex <= list.curveEndCount; s.listIndex = s.listIndex + 1) {
+        if (fabsl(list.curveEndRe(s.listIndex) - e.xRe) < 3 * s.scanStepRe
+            && fabsl(list.curveEndIm(s.listIndex) - e.xIm) < 3 * s.scanStepIm)
+            s.duplicateFound = 1.0L;
+    }
+}
 
 void AppendCurveEnd(RunState& r)
 {
