@@ -215,6 +215,22 @@ type_into() {   # name text: click into the box, select all, type
   sleep 0.1
 }
 
+# A file dialog of Qt's own: type the path into its name box and press Enter.
+choose_in_dialog() {   # title-pattern path
+  find_window "$1" 20 >/dev/null || fail "no dialog with the title '$1'"
+  sleep 0.5
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --clearmodifiers --delay 15 -- "$2"
+  sleep 0.5
+  local attempt
+  for attempt in 1 2 3; do
+    xdotool key --clearmodifiers Return   # the first may only close the completion list
+    sleep 1
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+  done
+  fail "the dialog '$1' stays open after the path and Enter"
+}
+
 # ---------------------------------------------------------------------------------------
 # What a person sees
 
@@ -230,15 +246,33 @@ status_text() {
                   END { if (!ink) print "none"; else if (right + 480 < 560) print "Ready"; else print "Executing" }'
 }
 
-wait_for_files() {   # timeout-seconds file...: every file present
-  local limit=$1 start=$SECONDS f missing
+# Waits until a run has written every file named, then for its "Ready". Fails early when
+# the run ends without them: "Ready" after "Executing", or an empty status (an input message).
+wait_run() {   # timeout-seconds file...
+  local limit=$1 start=$SECONDS f missing s busy=0 ready_since="" empty_since=""
   shift
   while :; do
     check_alive
     missing=""
-    for f in "$@"; do [ -e "$f" ] || missing="$missing $f"; done
-    [ -z "$missing" ] && return 0
-    [ $((SECONDS - start)) -lt "$limit" ] || fail "no file after $limit s:$missing"
+    for f in "$@"; do [ -e "$f" ] || missing="$missing $(basename "$f")"; done
+    if [ -z "$missing" ]; then
+      wait_ready 60
+      return 0
+    fi
+    s=$(status_text)
+    [ "$s" = Executing ] && busy=1
+    if [ "$s" = Ready ] && [ "$busy" -eq 1 ]; then
+      ready_since=${ready_since:-$SECONDS}
+      [ $((SECONDS - ready_since)) -lt 3 ] || fail "the run shows \"Ready\" but did not write:$missing"
+    fi
+    if [ "$s" = none ]; then
+      empty_since=${empty_since:-$SECONDS}
+      [ $((SECONDS - empty_since)) -lt 5 ] ||
+        fail "the status area stays empty: no run, or one that ended with an input message (no$missing)"
+    else
+      empty_since=""
+    fi
+    [ $((SECONDS - start)) -lt "$limit" ] || fail "no$missing after $limit s (status '$s')"
     sleep 0.5
   done
 }
@@ -376,8 +410,7 @@ type_into EDITFN "run1"
 step="first run, Clear and Exec"
 started=$SECONDS
 click_control BUTTON1
-wait_for_files 180 "${out}run1.csv" "${out}run1.bmp"
-wait_ready 60
+wait_run 180 "${out}run1.csv" "${out}run1.bmp"
 note "$step: \"Ready\" after about $((SECONDS - started)) s"
 xwd -id "$win" -silent 2>/dev/null | convert xwd:- "png:$work/window-after-first-run.png" ||
   fail "no screenshot of the window"
@@ -403,27 +436,14 @@ type_into EDITFN "other"
 
 step="load the result file with File Input of Def. etc."
 click_control BUTTON4
-dialog=$(find_window '^ Selection of File $' 20) || fail "no open dialog \" Selection of File \""
-sleep 0.5
-xdotool key --clearmodifiers ctrl+a
-xdotool type --clearmodifiers --delay 15 -- "$csv"
-sleep 0.5
-for attempt in 1 2 3; do
-  xdotool key --clearmodifiers Return   # the first may only close the completion list
-  sleep 1
-  xdotool search --onlyvisible --name '^ Selection of File $' >/dev/null 2>&1 || break
-done
-if xdotool search --onlyvisible --name '^ Selection of File $' >/dev/null 2>&1; then
-  fail "the open dialog stays open after the path and Enter"
-fi
+choose_in_dialog '^ Selection of File $' "$csv"
 check_alive
 rm -f "$csv"
 
 step="second run, Exec without Clear, after the load"
 started=$SECONDS
 click_control BUTTON2
-wait_for_files 180 "${out}run1.csv" "${out}run1.bmp"
-wait_ready 60
+wait_run 180 "${out}run1.csv" "${out}run1.bmp"
 note "$step: \"Ready\" after about $((SECONDS - started)) s"
 [ ! -e "${out}other.csv" ] || fail "the run wrote other.csv: the load did not set the file name"
 step="result file of the second run"
@@ -441,13 +461,16 @@ type_into EDITCHO "2000"
 type_into EDITR01 "0"
 type_into EDITI01 "2"
 type_into EDITM01 "1"
-type_into EDITFN "roots1"
+
+step="choose the output name with Input of Followings by Dialogbox"
+click_control BUTTON3
+choose_in_dialog '^ Input or Selection of File Name \(without extension\), etc\.  $' "${out}roots1.csv"
+check_alive
 
 step="third run, by roots"
 started=$SECONDS
 click_control BUTTON1
-wait_for_files 180 "${out}roots1.csv" "${out}roots1.bmp"
-wait_ready 60
+wait_run 180 "${out}roots1.csv" "${out}roots1.bmp"
 note "$step: \"Ready\" after about $((SECONDS - started)) s"
 step="result file of the run by roots"
 csv="${out}roots1.csv"
