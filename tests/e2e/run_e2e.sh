@@ -2,7 +2,8 @@
 # The program as a user meets it: its own X server and window manager, the mouse and the
 # keyboard only. Defines x^3 - x by coefficients, runs, checks the result and image files,
 # loads the result file back through the open dialog, runs again without clearing, defines
-# a polynomial by roots, runs, and closes the window with the window manager's close.
+# a polynomial by roots, chooses the output name in the save dialog, runs, and closes the
+# window with the window manager's close.
 #
 # usage: run_e2e.sh PROGRAM WORK_FOLDER
 # Leaves in WORK_FOLDER: the files the program wrote (out/), window-after-first-run.png,
