@@ -112,6 +112,14 @@ struct TraceState {
     Single residual, bestResidual, bestAzimuth, bestPolar;
 };
 
+// Bound on the steps of one trace, which otherwise ends only at the box or the real
+// axis: a trace that strays in circles would run until the result list is full, or for
+// ever when it stores nothing. Reaching it ends the trace as at the box. The longest
+// curves of the initial ranges (fxStep 0.01) take about 6,000 steps; a million is over
+// 150 times that, enough for the same curves at a step a hundred times finer. A
+// runaway trace thus costs at most 1.6e9 evaluations of f.
+inline constexpr long long kTraceStepLimit = 1000000;
+
 // What a run counted, for the benchmark and the tests; it changes nothing.
 struct RunCounters {
     long long evaluations = 0;
@@ -132,6 +140,7 @@ struct RunState {
     SolverWork solver;
     TraceState trace;
     RunCounters counters;
+    long long traceStepLimit = kTraceStepLimit;   // the tests lower it
 
     // The tables of a run, in their order, zero-filled.
     void allocateTables()

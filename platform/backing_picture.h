@@ -38,7 +38,18 @@ public:
     Picture capture(int x, int y, int width, int height) const override;
     int displayDepth() const override { return depth_; }
 
+    // The current font and text position, and the integer text cell (advance width of
+    // the period by line height) that the text positions use.
+    const QFont& font() const { return font_; }
+    int textX() const { return textX_; }
+    int textY() const { return textY_; }
+    int cellWidth() const;
+    int cellHeight() const;
+
 private:
+    void drawn(bool now) const;
+    void paint(int x, int y, std::uint32_t rgb);
+
     QImage image_;
     int clientWidth_ = 1008;
     int clientHeight_ = 705;

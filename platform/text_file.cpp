@@ -1,0 +1,321 @@
+#include "platform/text_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/fault.h"
+#include "platform/number_text.h"
+
+namespace {
+
+constexpr int kEndOfFile = -1;
+constexpr int kEndByte = 0x1A;
+constexpr std::size_t kReadChunk = 65536;
+
+[[noreturn]] void raiseSystemFault(int errnoValue,
+                                   std::source_location where = std::source_location::current())
+{
+    raiseFault(errorForSystemFailure(errnoValue), where);
+}
+
+}  // namespace
+
+int errorForSystemFailure(int errnoValue)
+{
+    switch (errnoValue) {
+    case ENOENT:
+    case ENOTDIR:
+        return ErrNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+        return ErrAccessDenied;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ELOOP:
+        return ErrBadFileName;
+    case EMFILE:
+    case ENFILE:
+        return ErrTooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EIO:
+        return ErrWriteFailed;
+    case EROFS:
+        return ErrWriteProtected;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+        return ErrDriveNotReady;
+    case EEXIST:
+        return ErrFileExists;
+    case ENOMEM:
+        return ErrOutOfMemory;
+    default:
+        return ErrOther;
+    }
+}
+
+TextFile::~TextFile() { discard(); }
+
+void TextFile::discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (mode_ == Mode::Replacement)
+        ::unlink(temporaryPath_.c_str());
+    fd_ = -1;
+    mode_ = Mode::Closed;
+}
+
+void TextFile::openOutput(const std::string& path)
+{
+    if (isOpen())
+        throw std::logic_error("text file already open");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        raiseSystemFault(errno);
+    fd_ = fd;
+    mode_ = Mode::Output;
+}
+
+void TextFile::openReplacement(const std::string& path)
+{
+    if (isOpen())
+        throw std::logic_error("text file already open");
+    std::string folder = path.substr(0, path.rfind('/') + 1);   // "" without a separator
+    // A name of our own in the target's folder, so that the final rename stays within
+    // one file system; O_EXCL keeps clear of any file already there.
+    static unsigned serial = 0;
+    for (int attempt = 0;; ++attempt) {
+        std::string candidate = folder + ".quenzel-" + std::to_string(::getpid()) + "-" +
+                                std::to_string(serial++) + ".tmp";
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            fd_ = fd;
+            mode_ = Mode::Replacement;
+            targetPath_ = path;
+            temporaryPath_ = candidate;
+            return;
+        }
+        if (errno != EEXIST || attempt == 1000)
+            raiseSystemFault(errno);
+    }
+}
+
+void TextFile::openInput(const std::string& path)
+{
+    if (isOpen())
+        throw std::logic_error("text file already open");
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        raiseSystemFault(errno);
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        raiseSystemFault(EISDIR);
+    }
+    fd_ = fd;
+    mode_ = Mode::Input;
+    buffer_.assign(kReadChunk, '\0');
+    pos_ = end_ = 0;
+    endOfFile_ = false;
+}
+
+void TextFile::writeItem(std::string item)
+{
+    if (mode_ != Mode::Output && mode_ != Mode::Replacement)
+        throw std::logic_error("text file not open for output");
+    const char* data = item.data();
+    std::size_t left = item.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd_, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            raiseSystemFault(errno);
+        }
+        if (written == 0)
+            raiseFault(ErrWriteFailed);
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+void TextFile::printText(const std::string& text, bool endLine)
+{
+    writeItem(endLine ? text + "\r\n" : text);
+}
+
+void TextFile::printSingle(float value, bool endLine)
+{
+    writeItem(formatNumber(value) + (endLine ? "\r\n" : ""));
+}
+
+void TextFile::printDouble(double value, bool endLine)
+{
+    writeItem(formatNumber(value) + (endLine ? "\r\n" : ""));
+}
+
+void TextFile::closeFile()
+{
+    if (mode_ == Mode::Output) {
+        const char endByte = kEndByte;
+        [[maybe_unused]] ssize_t ignored = ::write(fd_, &endByte, 1);   // not checked
+        ::close(fd_);
+        fd_ = -1;
+        mode_ = Mode::Closed;
+    } else if (mode_ == Mode::Replacement) {
+        // The end byte belongs to a complete file, so here its failure counts.
+        writeItem(std::string(1, static_cast<char>(kEndByte)));
+        int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            int failure = errno;
+            discard();
+            raiseSystemFault(failure);
+        }
+        if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
+            int failure = errno;
+            discard();
+            raiseSystemFault(failure);
+        }
+        mode_ = Mode::Closed;
+    } else if (mode_ == Mode::Input) {
+        ::close(fd_);
+        fd_ = -1;
+        mode_ = Mode::Closed;
+        buffer_.clear();
+        buffer_.shrink_to_fit();
+    }
+}
+
+// The byte `ahead` places after the current one, or kEndOfFile.
+int TextFile::peek(std::size_t ahead)
+{
+    if (mode_ != Mode::Input)
+        throw std::logic_error("text file not open for input");
+    while (pos_ + ahead >= end_ && !endOfFile_) {
+        if (pos_ > 0) {
+            std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                      buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+            end_ -= pos_;
+            pos_ = 0;
+        }
+        ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            raiseSystemFault(errno);
+        }
+        if (got == 0)
+            endOfFile_ = true;
+        end_ += static_cast<std::size_t>(got);
+    }
+    if (pos_ + ahead >= end_)
+        return kEndOfFile;
+    return static_cast<unsigned char>(buffer_[pos_ + ahead]);
+}
+
+void TextFile::skipNuls()
+{
+    while (peek(0) == 0)
+        advance();
+}
+
+bool TextFile::nothingLeft()
+{
+    skipNuls();
+    return peek(0) == kEndOfFile;
+}
+
+// After a CR: the CR, and an LF right after it (NUL bytes do not count).
+void TextFile::consumeLineEnd()
+{
+    advance();
+    skipNuls();
+    if (peek(0) == '\n')
+        advance();
+}
+
+std::string TextFile::readLine()
+{
+    if (nothingLeft())
+        raiseFault(ErrReadPastEnd);
+    std::string line;
+    for (;;) {
+        int c = peek(0);
+        if (c == kEndOfFile)
+            break;
+        if (c == '\r') {
+            consumeLineEnd();
+            break;
+        }
+        if (c == kEndByte && peek(1) == kEndOfFile) {
+            advance();
+            break;
+        }
+        advance();
+        if (c == 0)
+            continue;
+        if (line.size() == kLineLimit)
+            raiseFault(ErrLineTooLong);
+        line += static_cast<char>(c);
+    }
+    return line;
+}
+
+std::string TextFile::readField()
+{
+    for (int c = peek(0); c == ' ' || c == 0; c = peek(0))
+        advance();
+    int first = peek(0);
+    if (first == kEndOfFile || (first == kEndByte && peek(1) == kEndOfFile))
+        raiseFault(ErrReadPastEnd);
+
+    std::string field;
+    auto append = [&](int c) {
+        if (field.size() == kLineLimit)
+            raiseFault(ErrLineTooLong);
+        field += static_cast<char>(c);
+    };
+    auto atFieldEnd = [&](int c) {
+        return c == kEndOfFile || c == '\r' || (c == kEndByte && peek(1) == kEndOfFile);
+    };
+
+    if (first == '"') {
+        advance();
+        for (int c = peek(0); c != '"' && !atFieldEnd(c); c = peek(0)) {
+            advance();
+            if (c != 0)
+                append(c);
+        }
+        if (peek(0) == '"')
+            advance();
+        // Whatever stands between the closing quote and the separator is dropped.
+        for (int c = peek(0); c != ',' && c != ':' && !atFieldEnd(c); c = peek(0))
+            advance();
+    } else {
+        for (int c = peek(0); c != ',' && c != ':' && !atFieldEnd(c); c = peek(0)) {
+            advance();
+            if (c != 0)
+                append(c);
+        }
+        while (!field.empty() && field.back() == ' ')
+            field.pop_back();
+    }
+
+    int separator = peek(0);
+    if (separator == ',' || separator == ':')
+        advance();
+    else if (separator == '\r')
+        consumeLineEnd();
+    return field;
+}

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "files/definition_loader.h"
+#include "files/result_file.h"
+#include "platform/dialogs.h"
+#include "platform/memory_controls.h"
+#include "result_runs.h"
+#include "test_folder.h"
+
+namespace {
+
+std::string two(int n)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return text;
+}
+
+std::vector<std::string> editBoxes()
+{
+    std::vector<std::string> names = {"EDITCHO", "EDITXRMIN", "EDITXRMAX", "EDITXRSTEP", "EDITXIMAX",
+                                      "EDITXISTEP", "EDITFXMIN", "EDITFXMAX", "EDITFXSTEP", "EDITFXMAG",
+                                      "EDITDD", "EDITFN"};
+    for (int i = 0; i <= 10; ++i)
+        names.push_back("EDITC" + two(i));
+    for (int k = 1; k <= 10; ++k)
+        for (const char* box : {"EDITR", "EDITI", "EDITM"})
+            names.push_back(std::string(box) + two(k));
+    return names;
+}
+
+// Every text and check state of the form, to see what a load changed.
+std::map<std::string, std::string> snapshot(const Controls& form)
+{
+    std::map<std::string, std::string> all;
+    for (const std::string& name : editBoxes())
+        all[name] = form.readControlText(name);
+    for (const char* name : {"RADIO1", "RADIO2", "CHECK1", "CHECK2"})
+        all[name] = std::to_string(form.readCheckState(name));
+    return all;
+}
+
+// A form that is not at its start values anywhere a load can reach.
+void scramble(MemoryControls& form)
+{
+    for (const std::string& name : editBoxes())
+        form.setControlText(name, "was " + name);
+    form.setCheckState("RADIO1", 0);
+    form.setCheckState("RADIO2", 1);
+    form.setCheckState("CHECK1", 1);
+    form.setCheckState("CHECK2", 2);
+}
+
+int faultOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const RuntimeFault& e) {
+        return e.error();
+    }
+    return 0;
+}
+
+class FakeDialogs : public Dialogs {
+public:
+    explicit FakeDialogs(std::string answer) : answer_(std::move(answer)) {}
+    std::string openSaveDialog(const std::string&, const std::string&, const std::string&) override
+    {
+        ADD_FAILURE() << "no save dialog here";
+        return kDialogCancelled;
+    }
+    std::string openFileDialog(const std::string& title, const std::string& initialName,
+                               const std::string& filter) override
+    {
+        asked = title + "|" + initialName + "|" + filter;
+        return answer_;
+    }
+    std::string asked;
+
+private:
+    std::string answer_;
+};
+
+}  // namespace
+
+TEST(DefinitionLoader, RoundTripByCoefficients)
+{
+    TestFolder folder;
+    auto r = std::make_unique<RunState>();
+    setCoefficientRun(*r, folder.path());
+    WriteResultFile(*r);
+
+    MemoryControls form;
+    scramble(form);
+    loadDefinitionFile(folder.file("run1.csv"), form);
+
+    std::map<std::string, std::string> expected = snapshot(form);
+    expected["RADIO1"] = "1";
+    expected["RADIO2"] = "0";
+    for (int i = 0; i <= 10; ++i)
+        expected["EDITC" + two(i)] = i == 2 ? "4.99999978172127" : "0";
+    expected["EDITCHO"] = "1";
+    for (int k = 1; k <= 10; ++k)
+        for (const char* box : {"EDITR", "EDITI", "EDITM"})
+            expected[std::string(box) + two(k)] = std::string("0");
+    expected["EDITXRMIN"] = "-10";
+    expected["EDITXRMAX"] = "10";
+    expected["EDITXRSTEP"] = ".01";
+    expected["EDITXIMAX"] = "10";
+    expected["EDITXISTEP"] = ".01";
+    expected["EDITFXMIN"] = "-10";
+    expected["EDITFXMAX"] = "10";
+    expected["EDITFXSTEP"] = ".01";
+    expected["EDITFXMAG"] = " .0001 ";
+    expected["CHECK1"] = "0";
+    expected["CHECK2"] = "1";
+    expected["EDITDD"] = "was EDITDD";   // the load alone names no output
+    expected["EDITFN"] = "was EDITFN";
+    EXPECT_EQ(snapshot(form), expected);
+}
+
+TEST(DefinitionLoader, RoundTripByRoots)
+{
+    TestFolder folder;
+    auto r = std::make_unique<RunState>();
+    setRootsRun(*r, folder.path());
+    r->condition.xiMin = -7;   // the minimum written is not read back
+    WriteResultFile(*r);
+
+    MemoryControls form;
+    scramble(form);
+    form.setCheckState("RADIO1", 1);
+    form.setCheckState("RADIO2", 0);
+    form.setCheckState("CHECK1", 0);
+    loadDefinitionFile(folder.file("roots.csv"), form);
+
+    std::map<std::string, std::string> expected = snapshot(form);
+    expected["RADIO1"] = "0";
+    expected["RADIO2"] = "1";
+    expected["EDITCHO"] = "1";
+    for (int k = 1; k <= 10; ++k) {
+        expected["EDITR" + two(k)] = k == 1 ? "2" : k == 2 ? "-1.5" : "0";
+        expected["EDITI" + two(k)] = k == 2 ? ".5" : "0";
+        expected["EDITM" + two(k)] = k == 1 ? "1" : k == 2 ? "2" : "0";
+    }
+    for (int i = 0; i <= 10; ++i)
+        expected["EDITC" + two(i)] = "0";
+    expected["EDITXRMIN"] = "-3";
+    expected["EDITXRMAX"] = "3";
+    expected["EDITXRSTEP"] = ".05";
+    expected["EDITXIMAX"] = "2";
+    expected["EDITXISTEP"] = ".05";
+    expected["EDITFXMIN"] = "-100";
+    expected["EDITFXMAX"] = "100";
+    expected["EDITFXSTEP"] = "1";
+    expected["EDITFXMAG"] = " 1 ";
+    expected["CHECK1"] = "1";
+    expected["CHECK2"] = "1";
+    EXPECT_EQ(snapshot(form), expected);
+}
+
+TEST(DefinitionLoader, OtherKindTextAndOutputWords)
+{
+    // With an unknown kind the reading goes on from the next line: the definition stays,
+    // the conditions and the output boxes come from the fields at their places.
+    struct Case {
+        const char* kind;
+        const char* first;
+        const char* second;
+        const char* check1;
+        const char* check2;
+    } cases[] = {
+        {"by coefficients", "off", " on ", "0", "1"},
+        {"by Roots of F(x)=0", "ON", "Off", "1", "2"},
+        {"", "no", "on", "1", "1"},
+    };
+    TestFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        folder.write("hand.csv", std::string("File Name,hand\r\n\r\nDefinition,") + c.kind +
+                                     "\r\n\r\n-,min,max,step,mag,,(skipped)\r\n"
+                                     "x R,-1 , 1 , .5 ,-,,(skipped)\r\n"
+                                     "x I,-2 , 2 , .25 ,-,,(skipped)\r\n"
+                                     "f(x),-3 , 3 , .125 , 2 \r\n\r\n"
+                                     "Numerical output," + c.first + "\r\nImage output," + c.second +
+                                     "\r\n");
+        MemoryControls form;
+        form.setCheckState("CHECK1", 1);
+        form.setCheckState("CHECK2", 2);
+        std::map<std::string, std::string> expected = snapshot(form);
+        loadDefinitionFile(folder.file("hand.csv"), form);
+        expected["EDITXRMIN"] = "-1";
+        expected["EDITXRMAX"] = "1";
+        expected["EDITXRSTEP"] = ".5";
+        expected["EDITXIMAX"] = "2";
+        expected["EDITXISTEP"] = ".25";
+        expected["EDITFXMIN"] = "-3";
+        expected["EDITFXMAX"] = "3";
+        expected["EDITFXSTEP"] = ".125";
+        expected["EDITFXMAG"] = " 2 ";
+        expected["CHECK1"] = c.check1;
+        expected["CHECK2"] = c.check2;
+        EXPECT_EQ(snapshot(form), expected);
+    }
+}
+
+TEST(DefinitionLoader, FailedLoadChangesNothing)
+{
+    TestFolder folder;
+    auto r = std::make_unique<RunState>();
+    setCoefficientRun(*r, folder.path());
+    WriteResultFile(*r);
+    std::string whole = folder.read("run1.csv");
+    // Up to the last field that the load reads: cut before it, the load fails.
+    std::string::size_type lastField = whole.find("Image output,on") + 13;
+    folder.write("short.csv", whole.substr(0, lastField));
+    folder.write("empty.csv", "");
+    folder.write("long.csv", std::string(40000, 'x') + "\r\n" + whole);
+    folder.write("wide.csv", whole.substr(0, whole.find("x I,")) + "x I," + std::string(40000, '9') + "\r\n");
+    std::filesystem::create_directory(folder.file("dir.csv"));
+
+    const struct {
+        const char* file;
+        int error;
+    } cases[] = {
+        {"short.csv", ErrReadPastEnd}, {"empty.csv", ErrReadPastEnd}, {"long.csv", ErrLineTooLong},
+        {"wide.csv", ErrLineTooLong},  {"none.csv", ErrNotFound},     {"dir.csv", ErrAccessDenied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        MemoryControls form;
+        scramble(form);
+        std::map<std::string, std::string> before = snapshot(form);
+        EXPECT_EQ(faultOf([&] { loadDefinitionFile(folder.file(c.file), form); }), c.error);
+        EXPECT_EQ(snapshot(form), before);
+    }
+
+    // With the whole of the last field the same file loads.
+    folder.write("short.csv", whole.substr(0, lastField + 2));
+    MemoryControls form;
+    loadDefinitionFile(folder.file("short.csv"), form);
+    EXPECT_EQ(form.readControlText("EDITC02"), "4.99999978172127");
+    EXPECT_EQ(form.readCheckState("CHECK2"), 1);
+}
+
+TEST(DefinitionLoader, Button4ChoosesTheFileAndItsName)
+{
+    TestFolder folder;
+    auto r = std::make_unique<RunState>();
+    setCoefficientRun(*r, folder.path());
+    r->output.outputName = "run1";
+    WriteResultFile(*r);
+    std::rename(folder.file("run1.csv").c_str(), folder.file("run1.CSV").c_str());
+
+    {
+        MemoryControls form;
+        std::map<std::string, std::string> before = snapshot(form);
+        FakeDialogs cancelled(kDialogCancelled);
+        BUTTON4_ON(form, cancelled);
+        EXPECT_EQ(cancelled.asked, " Selection of File ||Numerical (*.csv)");
+        EXPECT_EQ(snapshot(form), before);
+    }
+    {
+        MemoryControls form;
+        form.setControlText("EDITC02", "1");
+        FakeDialogs chosen(folder.file("run1.CSV"));
+        BUTTON4_ON(form, chosen);
+        EXPECT_EQ(form.readControlText("EDITDD"), folder.path());
+        EXPECT_EQ(form.readControlText("EDITFN"), "run1");
+        EXPECT_EQ(form.readControlText("EDITC02"), "4.99999978172127");
+    }
+    {
+        // The ending is kept when it is not one of the output endings.
+        std::rename(folder.file("run1.CSV").c_str(), folder.file("run1.txt").c_str());
+        MemoryControls form;
+        FakeDialogs chosen(folder.file("run1.txt"));
+        BUTTON4_ON(form, chosen);
+        EXPECT_EQ(form.readControlText("EDITFN"), "run1.txt");
+    }
+    {
+        // A load that fails leaves the output name too.
+        MemoryControls form;
+        std::map<std::string, std::string> before = snapshot(form);
+        FakeDialogs gone(folder.file("gone.csv"));
+        EXPECT_EQ(faultOf([&] { BUTTON4_ON(form, gone); }), ErrNotFound);
+        EXPECT_EQ(snapshot(form), before);
+    }
+}
+
+TEST(MemoryControls, StartsAsTheWindowAndIgnoresCase)
+{
+    MemoryControls form;
+    EXPECT_EQ(form.readControlText("EditFxMag"), "0.0001");
+    EXPECT_EQ(form.readControlText("EDITXRMIN"), "-10");
+    EXPECT_EQ(form.readControlText("editc10"), "0");
+    EXPECT_EQ(form.readControlText("EDITDD"), "");
+    EXPECT_EQ(form.checkedOptionName("Radio1"), "RADIO1");
+    form.setCheckState("radio1", 0);
+    EXPECT_EQ(form.checkedOptionName("Radio1"), "");
+    form.setCheckState("RADIO2", 1);
+    EXPECT_EQ(form.checkedOptionName("radio2"), "RADIO2");
+    EXPECT_EQ(form.readCheckState("Check1"), 0);
+    EXPECT_THROW(form.readControlText("EDITC11"), std::invalid_argument);
+    EXPECT_THROW(form.setCheckState("EDITC00", 1), std::invalid_argument);
+}
