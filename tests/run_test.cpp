@@ -247,3 +247,41 @@ TEST_F(RunFixture, RuntimeFaultsEndTheRunNotTheProgram)
     EXPECT_TRUE(faults.empty());
     EXPECT_EQ(texts().back(), "Ready");
 }
+
+TEST_F(RunFixture, ARunDrawsFramesCaptionAndTheRealAxisCurve)
+{
+    // f(x) = x after the magnification: the grey curve runs through the box centre,
+    // where the near half of the imaginary centre line ends.
+    controls.setControlText("EDITC01", "10000");
+    controls.setControlText("EDITFN", "graph1");
+    run();
+    ASSERT_TRUE(faults.empty());
+    auto rgb = [&](int x, int y) { return picture.image().pixel(x, y) & 0xFFFFFF; };
+    const unsigned grey = 0x808080, black = 0x000000;
+
+    // Cube corners: the ends of the box edges.
+    EXPECT_EQ(rgb(806, 460), grey);    // (xrMax, xiMin, fxMin)
+    EXPECT_EQ(rgb(806, 11), grey);     // (xrMin, xiMax, fxMax)
+    EXPECT_EQ(rgb(612, 123), grey);    // (xrMin, xiMin, fxMax)
+    EXPECT_EQ(rgb(1000, 348), grey);   // (xrMax, xiMax, fxMin)
+    // Plan rectangle corners.
+    EXPECT_EQ(rgb(694, 482), grey);
+    EXPECT_EQ(rgb(918, 482), grey);
+
+    // Stroke 2 was drawn again over the thick grey curve at the centre (806, 235):
+    // the centre pixel is black, the rest of the curve's block there grey.
+    EXPECT_EQ(rgb(806, 235), black);
+    int greyAround = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            greyAround += rgb(806 + dx, 235 + dy) == grey;
+    EXPECT_GT(greyAround, 0);
+
+    // The caption stands in the row of cells from (605, 440).
+    int captionInk = 0;
+    for (int y = 440; y < 460; ++y)
+        for (int x = 605; x < 700; ++x)
+            captionInk += rgb(x, y) == black;
+    EXPECT_GT(captionInk, 20);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Executing", "graph1", "Ready"}));
+}
