@@ -8,6 +8,7 @@
 #include "files/result_file.h"
 #include "platform/dialogs.h"
 #include "platform/memory_controls.h"
+#include "fault_helpers.h"
 #include "result_runs.h"
 #include "test_folder.h"
 
@@ -55,15 +56,6 @@ void scramble(MemoryControls& form)
     form.setCheckState("CHECK2", 2);
 }
 
-int faultOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const RuntimeFault& e) {
-        return e.error();
-    }
-    return 0;
-}
 
 class FakeDialogs : public Dialogs {
 public:

@@ -7,7 +7,8 @@
 #include <utility>
 
 #include "platform/backing_picture.h"
-#include "platform/fault.h"
+#include "plot/view.h"
+#include "fault_helpers.h"
 
 using PixelSet = std::set<std::pair<int, int>>;
 
@@ -29,13 +30,15 @@ inline PixelSet inked(const BackingPicture& p)
     return set;
 }
 
-// The error number that f raises, 0 when it raises none.
-inline int faultOf(const std::function<void()>& f)
+// The search box of a run, with its scales.
+inline void setRanges(RunState& r, float xrMin, float xrMax, float xiMin, float xiMax, float fxMin,
+                      float fxMax)
 {
-    try {
-        f();
-    } catch (const RuntimeFault& e) {
-        return e.error();
-    }
-    return 0;
+    r.condition.xrMin = xrMin;
+    r.condition.xrMax = xrMax;
+    r.condition.xiMin = xiMin;
+    r.condition.xiMax = xiMax;
+    r.condition.fxMin = fxMin;
+    r.condition.fxMax = fxMax;
+    SetUpScales(r);
 }

@@ -3,21 +3,9 @@
 #include <functional>
 
 #include "platform/text_file.h"
+#include "fault_helpers.h"
 #include "test_folder.h"
 
-namespace {
-
-int faultOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const RuntimeFault& e) {
-        return e.error();
-    }
-    return 0;
-}
-
-}  // namespace
 
 TEST(TextFile, WritesItemsWithLineEndsAndTheEndByte)
 {

@@ -19,13 +19,7 @@ protected:
 
     void setRanges(float xrMin, float xrMax, float xiMin, float xiMax, float fxMin, float fxMax)
     {
-        r.condition.xrMin = xrMin;
-        r.condition.xrMax = xrMax;
-        r.condition.xiMin = xiMin;
-        r.condition.xiMax = xiMax;
-        r.condition.fxMin = fxMin;
-        r.condition.fxMax = fxMax;
-        SetUpScales(r);
+        ::setRanges(r, xrMin, xrMax, xiMin, xiMax, fxMin, fxMax);
     }
 
     // The pixels that one drawing paints on a clear picture.
