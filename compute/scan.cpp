@@ -1,17 +1,64 @@
 #include "compute/scan.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <vector>
+
 #include "compute/polynomial.h"
 #include "compute/solvers.h"
 #include "compute/trace.h"
+#include "compute/worker_pool.h"
 #include "plot/view.h"
 
 namespace {
 
 // The loops of the scan go on while the variable is <= the limit, or >= it when the
 // step is negative.
-bool LoopGoesOn(Single variable, Single limit, Single step)
+bool LoopGoesOn(Ext variable, Ext limit, Ext step)
 {
     return step < 0 ? variable >= limit : variable <= limit;
+}
+
+// The values a counting loop's variable takes (start, then each sum rounded, while the
+// loop goes on) and the value it ends with. False when a sum would leave the float range
+// (the loop itself raises that fault) or there would be more than `most` values.
+bool LoopValues(Single start, Single limit, Single step, std::size_t most, std::vector<float>& values,
+                float& after)
+{
+    values.clear();
+    float variable = start.f();
+    for (;;) {
+        if (values.size() == most)
+            return false;
+        values.push_back(variable);
+        const Ext sum = Ext(variable) + step;
+        if (!(fabsl(sum) < kBeyondSingle))
+            return false;
+        variable = static_cast<float>(sum);
+        if (!LoopGoesOn(variable, limit, step)) {
+            after = variable;
+            return true;
+        }
+    }
+}
+
+enum class Route { Skip, LevelMax, LevelMin, Edge };
+
+// The gate and the candidate test of a grid point with f = fRe + i fIm.
+Route GridPointRoute(const SearchCondition& sc, const SearchState& s, Ext gridRe, Ext gridIm, Ext fRe, Ext fIm,
+                     Ext tolerance)
+{
+    if (fabsl(fIm) > 10 * tolerance)
+        return Route::Skip;
+    if (fabsl(fRe - sc.fxMax) < 100 * tolerance)
+        return Route::LevelMax;
+    if (fabsl(fRe - sc.fxMin) < 100 * tolerance)
+        return Route::LevelMin;
+    if (fabsl(gridRe - sc.xrMin) < 0.5L * s.scanStepRe || fabsl(gridIm - sc.xiMax) < 0.5L * s.scanStepIm
+        || fabsl(gridRe - sc.xrMax) < 0.5L * s.scanStepRe)
+        return Route::Edge;
+    return Route::Skip;
 }
 
 // The StartKind of an accepted start from the fRe, fIm that its solver left; false
@@ -44,8 +91,9 @@ bool ClassifyStart(RunState& r)
 }
 
 // One grid point (gridRe, gridIm): gate, candidate test, refinement, acceptance,
-// duplicate test, record, start kind and the trace.
-void VisitGridPoint(RunState& r)
+// duplicate test, record, start kind and the trace. f at the point is evaluated, or
+// taken from `known` (evaluated beforehand; it counts as this visit's evaluation).
+void VisitGridPoint(RunState& r, const ComplexValue* known = nullptr)
 {
     SearchState& s = r.search;
     const SearchCondition& sc = r.condition;
@@ -53,27 +101,25 @@ void VisitGridPoint(RunState& r)
 
     e.xRe = s.gridRe;
     e.xIm = s.gridIm;
-    EvaluatePolynomial(r);
-    if (fabsl(e.fIm) > 10 * s.fTolerance)
-        return;
-
-    bool levelRoute;
-    if (fabsl(e.fRe - sc.fxMax) < 100 * s.fTolerance) {
-        e.targetLevel = sc.fxMax;
-        levelRoute = true;
-    } else if (fabsl(e.fRe - sc.fxMin) < 100 * s.fTolerance) {
-        e.targetLevel = sc.fxMin;
-        levelRoute = true;
-    } else if (fabsl(s.gridRe - sc.xrMin) < 0.5L * s.scanStepRe
-               || fabsl(s.gridIm - sc.xiMax) < 0.5L * s.scanStepIm
-               || fabsl(s.gridRe - sc.xrMax) < 0.5L * s.scanStepRe) {
-        e.targetLevel = e.fRe;
-        levelRoute = false;
+    if (known) {
+        e.fRe = known->re;
+        e.fIm = known->im;
+        ++r.counters.evaluations;
     } else {
-        return;
+        EvaluatePolynomial(r);
     }
 
-    if (levelRoute) {
+    const Route route = GridPointRoute(sc, s, s.gridRe, s.gridIm, e.fRe, e.fIm, s.fTolerance);
+    if (route == Route::Skip)
+        return;
+    if (route == Route::LevelMax)
+        e.targetLevel = sc.fxMax;
+    else if (route == Route::LevelMin)
+        e.targetLevel = sc.fxMin;
+    else
+        e.targetLevel = e.fRe;
+
+    if (route != Route::Edge) {
         e.seedRe = s.gridRe;
         e.seedIm = s.gridIm;
         LevelSearch(r);
@@ -103,6 +149,151 @@ void VisitGridPoint(RunState& r)
         return;   // recorded, so it blocks later starts, but not traced
     TraceCurve(r);
 }
+
+// The grid evaluated ahead, a batch of columns at a time, on the worker threads. The
+// evaluations are pure, so taking them from here is the same as evaluating at the visit;
+// the gate and the candidate test are tried ahead with the tolerance of the moment, and
+// the visits skip the points that fail them while the tolerance stays the same. All
+// else happens in the visits, in the scan's order.
+class GridAhead {
+public:
+    static constexpr int kColumns = 8;      // per batch: some 16,000 points at the initial ranges
+    static constexpr int kBlockRows = 64;   // per chunk of work
+
+    // False when the rows or the columns cannot be known ahead (a sum beyond the float
+    // range, or too many of them): then the plain loops run, and raise what they raise.
+    bool Prepare(const RunState& r, Single rowLimit, Single rowStep, Single columnLimit, Single columnStep)
+    {
+        const std::size_t most = std::size_t(1) << 24;
+        float columnsAfter;
+        if (!LoopValues(r.search.scanStepIm, rowLimit, rowStep, most, rows_, rowsAfter_)
+            || !LoopValues(r.condition.xrMin, columnLimit, columnStep, most, columns_, columnsAfter))
+            return false;
+        blocks_ = int((rows_.size() + kBlockRows - 1) / kBlockRows);
+        values_.resize(kColumns * rows_.size());
+        routed_.resize(kColumns * rows_.size());
+        clean_.resize(std::size_t(kColumns) * blocks_);
+        first_ = -kColumns;
+        return true;
+    }
+
+    float rowsAfter() const { return rowsAfter_; }
+
+    // The rows of column `column` (its index in the scan, gridRe its value); false when
+    // the column is not the one expected (it is then visited the plain way).
+    bool Visit(RunState& r, std::size_t column)
+    {
+        SearchState& s = r.search;
+        if (column >= columns_.size() || s.gridRe.f() != columns_[column])
+            return false;
+        if (column >= std::size_t(first_ + kColumns))
+            Evaluate(r, column);
+        const std::size_t b = column - std::size_t(first_);
+        const ComplexValue* values = &values_[b * rows_.size()];
+        const unsigned char* routed = &routed_[b * rows_.size()];
+        const unsigned char* clean = &clean_[b * blocks_];
+
+        // A skipped row's visit would only have left its point and value in eval.
+        const auto leaveSkipped = [&](std::size_t row) {
+            r.eval.xRe = s.gridRe;
+            r.eval.xIm = std::bit_cast<Single>(rows_[row]);
+            r.eval.fRe = values[row].re;
+            r.eval.fIm = values[row].im;
+        };
+        bool lastSkipped = false;
+        for (int block = 0; block < blocks_; ++block) {
+            const std::size_t begin = std::size_t(block) * kBlockRows;
+            const std::size_t end = std::min(rows_.size(), begin + kBlockRows);
+            if (clean[block] && s.fTolerance.f() == tolerance_) {
+                r.counters.evaluations += end - begin;
+                lastSkipped = true;
+                continue;
+            }
+            for (std::size_t row = begin; row < end; ++row) {
+                if (routed[row] == kSkip && s.fTolerance.f() == tolerance_) {
+                    ++r.counters.evaluations;
+                    lastSkipped = true;
+                    continue;
+                }
+                if (lastSkipped && row > 0)
+                    leaveSkipped(row - 1);   // seen by a fault of this visit
+                s.gridIm = std::bit_cast<Single>(rows_[row]);
+                VisitGridPoint(r, routed[row] == kFaulted ? nullptr : &values[row]);
+                lastSkipped = false;
+            }
+        }
+        if (lastSkipped)
+            leaveSkipped(rows_.size() - 1);
+        s.gridIm = std::bit_cast<Single>(rowsAfter_);
+        return true;
+    }
+
+private:
+    static constexpr unsigned char kSkip = 0, kVisit = 1, kFaulted = 2;
+
+    // Columns `column` on, as many as the batch holds.
+    void Evaluate(const RunState& r, std::size_t column)
+    {
+        first_ = std::ptrdiff_t(column);
+        columnCount_ = int(std::min<std::size_t>(kColumns, columns_.size() - column));
+        tolerance_ = r.search.fTolerance.f();
+        const Single* coefficients = r.definition.coefficients.data();
+        const int degree = PolynomialDegree(r);
+        RunChunks(columnCount_ * blocks_, [&](int chunk) {
+            EvaluateBlock(r, coefficients, degree, chunk / blocks_, chunk % blocks_);
+        });
+    }
+
+    void EvaluateBlock(const RunState& r, const Single* coefficients, int degree, int b, int block)
+    {
+        const Single gridRe = std::bit_cast<Single>(columns_[std::size_t(first_) + b]);
+        const std::size_t begin = std::size_t(block) * kBlockRows;
+        const std::size_t end = std::min(rows_.size(), begin + kBlockRows);
+        ComplexValue* values = &values_[b * rows_.size()];
+        unsigned char* routed = &routed_[b * rows_.size()];
+        bool clean = true;
+        for (std::size_t row = begin; row < end; row += 4) {
+            const std::size_t count = std::min<std::size_t>(4, end - row);
+            Single xRe[4] = {gridRe, gridRe, gridRe, gridRe};
+            Single xIm[4];
+            for (std::size_t k = 0; k < 4; ++k)
+                xIm[k] = std::bit_cast<Single>(rows_[row + std::min(k, count - 1)]);
+            ComplexValue f[4];
+            bool faulted = false;
+            try {
+                HornerValues4(coefficients, degree, xRe, xIm, f);
+            } catch (const RuntimeFault&) {
+                faulted = true;
+            }
+            for (std::size_t k = 0; k < count; ++k) {
+                if (faulted) {
+                    try {
+                        f[k] = HornerValue(coefficients, degree, xRe[k], xIm[k]);
+                    } catch (const RuntimeFault&) {
+                        routed[row + k] = kFaulted;   // the visit evaluates it, and raises the fault
+                        clean = false;
+                        continue;
+                    }
+                }
+                values[row + k] = f[k];
+                const bool candidate = GridPointRoute(r.condition, r.search, gridRe, xIm[k], f[k].re, f[k].im,
+                                                      Single(tolerance_)) != Route::Skip;
+                routed[row + k] = candidate ? kVisit : kSkip;
+                clean = clean && !candidate;
+            }
+        }
+        clean_[b * blocks_ + block] = clean;
+    }
+
+    std::vector<float> rows_, columns_;
+    float rowsAfter_ = 0;
+    int blocks_ = 0;
+    std::ptrdiff_t first_ = 0;   // the first column of the batch evaluated
+    int columnCount_ = 0;
+    float tolerance_ = 0;        // the tolerance the routes were tried with
+    std::vector<ComplexValue> values_;
+    std::vector<unsigned char> routed_, clean_;
+};
 
 }  // namespace
 
@@ -146,6 +337,9 @@ void GridScan(RunState& r)
     // Columns and rows in half steps; the coordinates are accumulated sums.
     const Single columnLimit = sc.xrMax + s.scanStepRe;
     const Single columnStep = 0.5L * s.scanStepRe;
+    GridAhead ahead;
+    bool aheadKnown = false;
+    std::size_t column = 0;
     s.gridRe = sc.xrMin;
     do {
         p.point1.re = s.gridRe;     // progress mark above the plan view
@@ -155,13 +349,18 @@ void GridScan(RunState& r)
 
         const Single rowLimit = sc.xiMax + s.scanStepIm;
         const Single rowStep = 0.5L * s.scanStepIm;
-        s.gridIm = s.scanStepIm;
-        do {
-            VisitGridPoint(r);
-            s.gridIm = s.gridIm + rowStep;
-        } while (LoopGoesOn(s.gridIm, rowLimit, rowStep));
+        if (column == 0)
+            aheadKnown = ahead.Prepare(r, rowLimit, rowStep, columnLimit, columnStep);
+        if (!aheadKnown || !ahead.Visit(r, column)) {
+            s.gridIm = s.scanStepIm;
+            do {
+                VisitGridPoint(r);
+                s.gridIm = s.gridIm + rowStep;
+            } while (LoopGoesOn(s.gridIm, rowLimit, rowStep));
+        }
 
         s.gridRe = s.gridRe + columnStep;
+        ++column;
     } while (LoopGoesOn(s.gridRe, columnLimit, columnStep));
 
     // Erase the marks: full steps up to xrMax only.
