@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "compute/polynomial.h"
@@ -91,10 +93,13 @@ void StoreTracePoint(RunState& r)
     }
 }
 
+// A candidate's offset in radians, as its direction's expression forms it (not rounded).
+Ext OffsetAngle(Single offset, Single pi) { return pi * offset / 180; }
+
 // The candidate's azimuth, wrapped into -pi .. pi.
-Single CandidateAzimuth(Single azimuth, Single azimuthOffset, Single pi)
+Single CandidateAzimuth(Single azimuth, Ext offsetAngle, Single pi)
 {
-    Single candidate = azimuth + pi * azimuthOffset / 180;
+    Single candidate = azimuth + offsetAngle;
     if (candidate < -pi)
         candidate = candidate + 2 * pi;
     if (candidate > pi)
@@ -103,9 +108,9 @@ Single CandidateAzimuth(Single azimuth, Single azimuthOffset, Single pi)
 }
 
 // The candidate's polar angle, folded into 0 .. pi (its azimuth unchanged).
-Single CandidatePolar(Single polarAngle, Single polarOffset, Single pi)
+Single CandidatePolar(Single polarAngle, Ext offsetAngle, Single pi)
 {
-    Single candidate = polarAngle + pi * polarOffset / 180;
+    Single candidate = polarAngle + offsetAngle;
     if (candidate < 0)
         candidate = -candidate;
     if (candidate > pi)
@@ -113,11 +118,12 @@ Single CandidatePolar(Single polarAngle, Single polarOffset, Single pi)
     return candidate;
 }
 
-// A full step within about 18 degrees of the f axis, a quarter step otherwise.
-Single StepLength(Single fxStep, Ext cosPolar)
+// A full step within about 18 degrees of the f axis, a quarter step (fxStep / 4)
+// otherwise.
+Single StepLength(Single fxStep, Single quarterStep, Ext cosPolar)
 {
     if (fabsl(cosPolar) < 0.95f)
-        return fxStep / 4;
+        return quarterStep;
     return fxStep;
 }
 
@@ -191,14 +197,15 @@ void ExamineCandidate(RunState& r)
     TraceState& t = r.trace;
     Evaluation& e = r.eval;
 
-    t.candidateAzimuth = CandidateAzimuth(t.azimuth, t.azimuthOffset, t.pi);
-    t.candidatePolar = CandidatePolar(t.polarAngle, t.polarOffset, t.pi);
+    t.candidateAzimuth = CandidateAzimuth(t.azimuth, OffsetAngle(t.azimuthOffset, t.pi), t.pi);
+    t.candidatePolar = CandidatePolar(t.polarAngle, OffsetAngle(t.polarOffset, t.pi), t.pi);
 
     // Each function is taken once per candidate (the same values as taken where used).
     const Ext cosPolar = cosl(t.candidatePolar);
     const Ext sinPolar = sinl(t.candidatePolar);
 
-    r.search.fTolerance = StepLength(r.condition.fxStep, cosPolar);
+    const Single quarterStep = r.condition.fxStep / 4;
+    r.search.fTolerance = StepLength(r.condition.fxStep, quarterStep, cosPolar);
     const Single h = r.search.fTolerance;
 
     e.xRe = t.tracePoint.re + h * sinPolar * cosl(t.candidateAzimuth);
@@ -221,172 +228,284 @@ struct SineCosine {
     Ext sine, cosine;
 };
 
-// sinl and cosl of the candidates' angles, remembered by the angle's value. A step's
-// angles are mostly those of the step before, shifted by whole offsets, so nineteen in
-// twenty are found here; the values are the functions' own.
+// sinl and cosl of the candidates' angles, remembered by the angle's value and shared by
+// every thread. A step's angles are mostly those of the step before, shifted by whole
+// offsets, so nineteen in twenty are found here; the values are the functions' own. An
+// entry is written by one thread at a time (another one that finds it busy does not
+// remember its value) and is read as found only when its key is the same before and
+// after the reading.
 class AngleMemo {
 public:
-    AngleMemo()
-    {
-        for (Entry& entry : entries_)
-            entry.key = kEmpty;
-    }
-
     SineCosine Of(Single angle)
     {
         const std::uint32_t key = std::bit_cast<std::uint32_t>(angle.f());
         Entry& entry = entries_[(key * 2654435761u) >> (32 - kBits)];
-        if (entry.key != key) {
-            entry.key = key;
-            entry.value = {sinl(angle), cosl(angle)};
+        std::uint32_t found = entry.key.load(std::memory_order_acquire);
+        if (found == key) {
+            std::array<std::uint64_t, 3> words;
+            for (int w = 0; w < 3; ++w)
+                words[w] = entry.words[w].load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (entry.key.load(std::memory_order_relaxed) == key)
+                return Unpacked(words);
         }
-        return entry.value;
+        const SineCosine value{sinl(angle), cosl(angle)};
+        if (found != kBusy && entry.key.compare_exchange_strong(found, kBusy, std::memory_order_relaxed)) {
+            std::atomic_thread_fence(std::memory_order_release);
+            const std::array<std::uint64_t, 3> words = Packed(value);
+            for (int w = 0; w < 3; ++w)
+                entry.words[w].store(words[w], std::memory_order_relaxed);
+            entry.key.store(key, std::memory_order_release);
+        }
+        return value;
     }
 
 private:
     static constexpr int kBits = 12;
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;   // a NaN: never an angle
-    struct Entry {
-        std::uint32_t key;
-        SineCosine value;
+    // Two NaNs: never an angle.
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu, kBusy = 0xFFFFFFFEu;
+    static constexpr std::size_t kBytes = 10;   // of an x87 extended value
+
+    static std::array<std::uint64_t, 3> Packed(const SineCosine& value)
+    {
+        std::array<std::uint64_t, 3> words{};
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(words.data());
+        std::memcpy(bytes, &value.sine, kBytes);
+        std::memcpy(bytes + kBytes, &value.cosine, kBytes);
+        return words;
+    }
+
+    static SineCosine Unpacked(const std::array<std::uint64_t, 3>& words)
+    {
+        SineCosine value{0, 0};
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(words.data());
+        std::memcpy(&value.sine, bytes, kBytes);
+        std::memcpy(&value.cosine, bytes + kBytes, kBytes);
+        return value;
+    }
+
+    struct alignas(32) Entry {
+        std::atomic<std::uint32_t> key{kEmpty};
+        std::atomic<std::uint64_t> words[3];
     };
     Entry entries_[1 << kBits];
 };
 
-// One memo per thread that sweeps, made when first used.
 AngleMemo& TheAngleMemo()
 {
-    thread_local std::unique_ptr<AngleMemo> memo;
-    if (!memo)
-        memo = std::make_unique<AngleMemo>();
-    return *memo;
+    static AngleMemo memo;
+    return memo;
+}
+
+std::uint32_t Bits(Single value) { return std::bit_cast<std::uint32_t>(value.f()); }
+
+// What the directions of a step's candidates are made from.
+struct DirectionInput {
+    Single azimuth, polarAngle, traceF, fxStep, quarterStep, pi;
+    const std::array<Ext, 40>* offsetAngles;   // OffsetAngle of the 40 offsets, with this pi
+
+    std::array<std::uint32_t, 5> Key() const
+    {
+        return {Bits(azimuth), Bits(polarAngle), Bits(traceF), Bits(fxStep), Bits(pi)};
+    }
+};
+
+// The directions of a step's candidates. The 40 candidate azimuths do not depend on the
+// polar offsets, nor the 40 polar angles on the azimuth offsets: each is wrapped or
+// folded, and its sine and cosine (and, for a polar angle, its step length and f) are
+// taken once per step, with the values ExamineCandidate takes. They are made in blocks of
+// ten angles, each block on one thread and in cache lines of its own.
+constexpr int kBlockAngles = 10;
+constexpr int kSideBlocks = 40 / kBlockAngles;
+
+struct alignas(64) PolarBlock {
+    bool faulted;
+    std::array<Single, kBlockAngles> polar, stepLength, candidateF;
+    std::array<Ext, kBlockAngles> stepSin;   // stepLength * sin(polar), as the point's expression forms it
+    Ext lastCosine;                          // cos of the block's last polar angle
+};
+
+struct alignas(64) AzimuthBlock {
+    bool faulted;
+    std::array<Single, kBlockAngles> azimuth;
+    std::array<Ext, kBlockAngles> cosine, sine;
+};
+
+struct StepDirections {
+    DirectionInput input;
+    std::array<std::uint32_t, 5> key;   // of the input all blocks were made from
+    bool made = false;
+    PolarBlock polar[kSideBlocks];
+    AzimuthBlock azimuth[kSideBlocks];
+
+    const PolarBlock& PolarOf(int j) const { return polar[j / kBlockAngles]; }
+    const AzimuthBlock& AzimuthOf(int i) const { return azimuth[i / kBlockAngles]; }
+    bool Faulted() const
+    {
+        for (int b = 0; b < kSideBlocks; ++b)
+            if (polar[b].faulted || azimuth[b].faulted)
+                return true;
+        return false;
+    }
+};
+
+// Blocks 0 to 3 are polar, 4 to 7 azimuth. A fault marks the block faulted: the step then
+// takes the plain sweep, which raises it.
+constexpr int kDirectionBlocks = 2 * kSideBlocks;
+
+void MakeDirectionBlock(StepDirections& d, int block)
+{
+    const DirectionInput& in = d.input;
+    AngleMemo& memo = TheAngleMemo();
+    if (block < kSideBlocks) {
+        PolarBlock& side = d.polar[block];
+        try {
+            for (int k = 0; k < kBlockAngles; ++k) {
+                side.polar[k] = CandidatePolar(in.polarAngle, (*in.offsetAngles)[block * kBlockAngles + k], in.pi);
+                const SineCosine functions = memo.Of(side.polar[k]);
+                side.stepLength[k] = StepLength(in.fxStep, in.quarterStep, functions.cosine);
+                side.stepSin[k] = side.stepLength[k] * functions.sine;
+                side.candidateF[k] = in.traceF + side.stepLength[k] * functions.cosine;
+                side.lastCosine = functions.cosine;
+            }
+            side.faulted = false;
+        } catch (const RuntimeFault&) {
+            side.faulted = true;
+        }
+    } else {
+        AzimuthBlock& side = d.azimuth[block - kSideBlocks];
+        try {
+            for (int k = 0; k < kBlockAngles; ++k) {
+                const int i = (block - kSideBlocks) * kBlockAngles + k;
+                side.azimuth[k] = CandidateAzimuth(in.azimuth, (*in.offsetAngles)[i], in.pi);
+                const SineCosine functions = memo.Of(side.azimuth[k]);
+                side.cosine[k] = functions.cosine;
+                side.sine[k] = functions.sine;
+            }
+            side.faulted = false;
+        } catch (const RuntimeFault&) {
+            side.faulted = true;
+        }
+    }
+}
+
+void MakeDirectionChunk(const void* object, int block)
+{
+    MakeDirectionBlock(*const_cast<StepDirections*>(static_cast<const StepDirections*>(object)), block);
+}
+
+// The directions of the run's thread: made for a step, or, while that thread finishes
+// the step before, prepared for it on the workers (each block on the same worker from
+// step to step).
+StepDirections& TheDirections()
+{
+    thread_local StepDirections directions;
+    return directions;
+}
+
+// The cosine of the last candidate's polar angle, as the sweep took it.
+struct PolarCosine {
+    std::uint32_t angle = 0xFFFFFFFFu;
+    Ext cosine = 0;
+};
+
+PolarCosine& LastPolar()
+{
+    thread_local PolarCosine last;
+    return last;
 }
 
 // What a sweep reads: the step's state, unchanged while the candidates are examined.
 struct SweepInput {
-    const std::array<Single, 40>* offsets;
+    const StepDirections* directions;
     const Single* coefficients;
     int degree;
-    Single azimuth, polarAngle, pi, fxStep;
-    Single traceRe, traceIm, traceF;
+    Ext traceRe, traceIm;
     float threshold;   // bestResidual at the start of the step
-    int chunkCount;
 };
 
 // What a chunk of candidates leaves: its first smallest residual below the threshold
-// (polarIndex -1 when none) with that candidate's direction and point, and, in the chunk
-// that holds it, what the step's last candidate leaves.
+// (polarIndex -1 when none) with that candidate's point, and, in the chunk that holds
+// it, what the step's last candidate leaves.
 struct alignas(64) SweepResult {
     bool faulted;
-    int polarIndex;
+    int azimuthIndex, polarIndex;
     float residual;
-    Single xRe, xIm, azimuth, polar, candidateF;
-    Single lastRe, lastIm, lastFRe, lastFIm, lastAzimuth, lastPolar, lastStepLength, lastCandidateF;
+    Single xRe, xIm;
+    Single lastRe, lastIm, lastFRe, lastFIm;
     Ext lastResidual;
 };
 
-std::uint32_t Bits(Single value) { return std::bit_cast<std::uint32_t>(value.f()); }
-
-// The polar side of a step's candidates, for the step whose values it was made from.
-struct PolarSide {
-    bool made = false;
-    std::array<std::uint32_t, 4> key;   // polarAngle, fxStep, traceF, pi
-    std::array<Single, 40> polar, stepLength, candidateF;
-    std::array<Ext, 40> stepSin;   // stepLength * sin(polar), as the point's expression forms it
-};
-
-// The 40 polar angles of a step do not depend on the azimuth offsets: each is folded,
-// and its sine, cosine, step length and f are taken, once per step and thread, with the
-// values that ExamineCandidate takes. They depend on nothing but the values compared here.
-const PolarSide& ThePolarSide(const SweepInput& in, AngleMemo& memo)
-{
-    thread_local PolarSide side;
-    const std::array<std::uint32_t, 4> key = {Bits(in.polarAngle), Bits(in.fxStep), Bits(in.traceF), Bits(in.pi)};
-    if (side.made && side.key == key)
-        return side;
-    side.made = false;
-    const std::array<Single, 40>& offsets = *in.offsets;
-    for (int j = 0; j < 40; ++j) {
-        side.polar[j] = CandidatePolar(in.polarAngle, offsets[j], in.pi);
-        const SineCosine polarFunctions = memo.Of(side.polar[j]);
-        side.stepLength[j] = StepLength(in.fxStep, polarFunctions.cosine);
-        side.stepSin[j] = side.stepLength[j] * polarFunctions.sine;
-        side.candidateF[j] = in.traceF + side.stepLength[j] * polarFunctions.cosine;
-    }
-    side.key = key;
-    side.made = true;
-    return side;
-}
-
 // A chunk of the sweep: the candidates in sweep order from group `first` to group `end`,
-// a group being four polar angles of one azimuth. The 40 polar angles do not depend on
-// the azimuth offsets, nor the azimuths on the polar offsets: each is wrapped or folded,
-// with its sine, cosine, step length and f, once per chunk, with the values that
-// ExamineCandidate takes. Any fault marks the result faulted (the plain sweep then
-// raises it); nothing of the run is written.
+// a group being four polar angles of one azimuth. Any fault marks the result faulted
+// (the plain sweep then raises it); nothing of the run is written.
 void SweepChunk(const SweepInput& in, int first, int end, SweepResult& out)
 {
-    const std::array<Single, 40>& offsets = *in.offsets;
+    const StepDirections& d = *in.directions;
+    const Single* const coefficients = in.coefficients;
+    const int degree = in.degree;
+    const Ext traceRe = in.traceRe;
+    const Ext traceIm = in.traceIm;
+    // Local copies: the loop below then needs no memory that its stores could change.
+    std::array<Single, 40> candidateF;
+    std::array<Ext, 40> stepSin;
+    for (int j = 0; j < 40; ++j) {
+        candidateF[j] = d.PolarOf(j).candidateF[j % kBlockAngles];
+        stepSin[j] = d.PolarOf(j).stepSin[j % kBlockAngles];
+    }
     out.faulted = false;
     out.polarIndex = -1;
-    out.residual = in.threshold;
     try {
-        AngleMemo& memo = TheAngleMemo();
-        const PolarSide& side = ThePolarSide(in, memo);
-        const std::array<Single, 40>& polar = side.polar;
-        const std::array<Single, 40>& stepLength = side.stepLength;
-        const std::array<Single, 40>& candidateF = side.candidateF;
-        const std::array<Ext, 40>& stepSin = side.stepSin;
-
-        int azimuthIndex = -1;
-        Single azimuth;
-        SineCosine azimuthFunctions{};
-        for (int group = first; group < end; ++group) {
-            if (group / 10 != azimuthIndex) {
-                azimuthIndex = group / 10;
-                azimuth = CandidateAzimuth(in.azimuth, offsets[azimuthIndex], in.pi);
-                azimuthFunctions = memo.Of(azimuth);
-            }
-            const int polarFirst = group % 10 * 4;
-            Single xRe[4], xIm[4];
-            ComplexValue f[4];
-            for (int k = 0; k < 4; ++k) {
-                // Within range by the step's bounds, so rounded without a check.
-                xRe[k] = std::bit_cast<Single>(
-                    static_cast<float>(in.traceRe + stepSin[polarFirst + k] * azimuthFunctions.cosine));
-                xIm[k] = std::bit_cast<Single>(
-                    static_cast<float>(in.traceIm + stepSin[polarFirst + k] * azimuthFunctions.sine));
-            }
-            HornerValues4(in.coefficients, in.degree, xRe, xIm, f);
-            for (int k = 0; k < 4; ++k) {
-                const int j = polarFirst + k;
-                const Ext misfitF = f[k].re - candidateF[j];
-                const Ext residual = misfitF * misfitF + f[k].im * f[k].im;
-                if (!(residual < out.residual)) {
-                    // Not better, so not rounded; beyond the float range it is a fault.
-                    if (!(residual < kBeyondSingle))
-                        out.faulted = true;
-                } else if (const float rounded = static_cast<float>(residual); rounded < out.residual) {
-                    out.residual = rounded;
-                    out.polarIndex = j;
-                    out.xRe = xRe[k];
-                    out.xIm = xIm[k];
-                    out.azimuth = azimuth;
-                    out.polar = polar[j];
-                    out.candidateF = candidateF[j];
+        float bestResidual = in.threshold;
+        int bestAzimuth = -1, bestPolar = -1;
+        Single bestRe, bestIm;
+        bool faulted = false;
+        Single xRe[4], xIm[4];
+        ComplexValue f[4];
+        Ext residual = 0;
+        for (int azimuthIndex = first / 10; azimuthIndex * 10 < end; ++azimuthIndex) {
+            const Ext cosAzimuth = d.AzimuthOf(azimuthIndex).cosine[azimuthIndex % kBlockAngles];
+            const Ext sinAzimuth = d.AzimuthOf(azimuthIndex).sine[azimuthIndex % kBlockAngles];
+            const int groupEnd = std::min(end, azimuthIndex * 10 + 10);
+            for (int group = std::max(first, azimuthIndex * 10); group < groupEnd; ++group) {
+                const int polarFirst = group % 10 * 4;
+                for (int k = 0; k < 4; ++k) {
+                    // Within range by the step's bounds, so rounded without a check.
+                    xRe[k] = std::bit_cast<Single>(static_cast<float>(traceRe + stepSin[polarFirst + k] * cosAzimuth));
+                    xIm[k] = std::bit_cast<Single>(static_cast<float>(traceIm + stepSin[polarFirst + k] * sinAzimuth));
                 }
-                if (group == 399 && k == 3) {
-                    out.lastRe = xRe[k];
-                    out.lastIm = xIm[k];
-                    out.lastFRe = f[k].re;
-                    out.lastFIm = f[k].im;
-                    out.lastAzimuth = azimuth;
-                    out.lastPolar = polar[j];
-                    out.lastStepLength = stepLength[j];
-                    out.lastCandidateF = candidateF[j];
-                    out.lastResidual = residual;
+                HornerValues4(coefficients, degree, xRe, xIm, f);
+                for (int k = 0; k < 4; ++k) {
+                    const Ext misfitF = f[k].re - candidateF[polarFirst + k];
+                    residual = misfitF * misfitF + f[k].im * f[k].im;
+                    if (!(residual < bestResidual)) {
+                        // Not better, so not rounded; beyond the float range it is a fault.
+                        faulted = faulted || !(residual < kBeyondSingle);
+                    } else if (const float rounded = static_cast<float>(residual); rounded < bestResidual) {
+                        bestResidual = rounded;
+                        bestAzimuth = azimuthIndex;
+                        bestPolar = polarFirst + k;
+                        bestRe = xRe[k];
+                        bestIm = xIm[k];
+                    }
                 }
             }
+        }
+        out.faulted = faulted;
+        if (bestPolar >= 0) {
+            out.residual = bestResidual;
+            out.azimuthIndex = bestAzimuth;
+            out.polarIndex = bestPolar;
+            out.xRe = bestRe;
+            out.xIm = bestIm;
+        }
+        if (end == 400) {
+            // The step's last candidate: the fourth of the last group.
+            out.lastRe = xRe[3];
+            out.lastIm = xIm[3];
+            out.lastFRe = f[3].re;
+            out.lastFIm = f[3].im;
+            out.lastResidual = residual;
         }
     } catch (const RuntimeFault&) {
         out.faulted = true;
@@ -404,15 +523,37 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     if (!(fabsl(t.tracePoint.re) < bound && fabsl(t.tracePoint.im) < bound && fabsl(fxStep) < bound))
         return false;
 
+    StepDirections& d = TheDirections();
+    WaitChunks();   // the directions prepared while the step before ended
+    // The offsets in radians, the same for every step with the same pi.
+    thread_local std::uint32_t anglesPi = 0xFFFFFFFFu;
+    thread_local std::array<Ext, 40> offsetAngles;
+    if (Bits(t.pi) != anglesPi) {
+        d.made = false;
+        for (int i = 0; i < 40; ++i)
+            offsetAngles[i] = OffsetAngle(offsets[i], t.pi);
+        anglesPi = Bits(t.pi);
+    }
+    const Single quarterStep = fxStep / 4;
+    const DirectionInput input{t.azimuth, t.polarAngle, t.tracePoint.f, fxStep, quarterStep, t.pi, &offsetAngles};
+    if (!d.made || d.key != input.Key()) {
+        d.input = input;
+        for (int block = 0; block < kDirectionBlocks; ++block)
+            MakeDirectionBlock(d, block);
+        d.key = input.Key();
+        d.made = true;
+    }
+    if (d.Faulted())
+        return false;
+
     constexpr int kGroups = 400;   // 1,600 candidates, four at a time
-    // A few chunks per thread, so that the run's thread can take over the rest of a slow one.
-    const int chunkCount = workerThreads() == 1 ? 1 : std::min(3 * workerThreads(), 40);
-    const SweepInput input{&offsets, r.definition.coefficients.data(), PolynomialDegree(r), t.azimuth,
-                           t.polarAngle, t.pi, fxStep, t.tracePoint.re, t.tracePoint.im, t.tracePoint.f,
-                           t.bestResidual.f(), chunkCount};
+    // A few chunks per thread, so that a thread done early can take over from a slow one.
+    const int chunkCount = workerThreads() == 1 ? 1 : std::min(2 * workerThreads(), 40);
+    const SweepInput sweep{&d, r.definition.coefficients.data(), PolynomialDegree(r), t.tracePoint.re,
+                           t.tracePoint.im, t.bestResidual.f()};
     SweepResult results[40];
     RunChunks(chunkCount, [&](int chunk) {
-        SweepChunk(input, chunk * kGroups / chunkCount, (chunk + 1) * kGroups / chunkCount, results[chunk]);
+        SweepChunk(sweep, chunk * kGroups / chunkCount, (chunk + 1) * kGroups / chunkCount, results[chunk]);
     });
 
     // The first smallest residual in sweep order: the chunks in order, each with its own
@@ -433,21 +574,31 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     const SweepResult& last = results[chunkCount - 1];
     t.azimuthOffset = offsets[39];
     t.polarOffset = offsets[39];
-    t.candidateAzimuth = last.lastAzimuth;
-    t.candidatePolar = last.lastPolar;
-    r.search.fTolerance = last.lastStepLength;
+    t.candidateAzimuth = d.AzimuthOf(39).azimuth[39 % kBlockAngles];
+    t.candidatePolar = d.PolarOf(39).polar[39 % kBlockAngles];
+    r.search.fTolerance = d.PolarOf(39).stepLength[39 % kBlockAngles];
     e.xRe = last.lastRe;
     e.xIm = last.lastIm;
     e.fRe = last.lastFRe;
     e.fIm = last.lastFIm;
-    t.candidateF = last.lastCandidateF;
+    t.candidateF = d.PolarOf(39).candidateF[39 % kBlockAngles];
     t.residual = last.lastResidual;
     r.counters.evaluations += 1600;
+    LastPolar() = {Bits(t.candidatePolar), d.PolarOf(39).lastCosine};
     if (best) {
         t.bestResidual = best->residual;
-        t.bestAzimuth = best->azimuth;
-        t.bestPolar = best->polar;
-        t.nextPoint = {best->xRe, best->xIm, best->candidateF};
+        t.bestAzimuth = d.AzimuthOf(best->azimuthIndex).azimuth[best->azimuthIndex % kBlockAngles];
+        t.bestPolar = d.PolarOf(best->polarIndex).polar[best->polarIndex % kBlockAngles];
+        t.nextPoint = {best->xRe, best->xIm, d.PolarOf(best->polarIndex).candidateF[best->polarIndex % kBlockAngles]};
+    }
+
+    // The next step's directions, from the direction and f that this step advances to
+    // (the refinement moves only the point in the x plane), made on the workers while
+    // this thread refines, draws and stores. Unused if the trace ends here.
+    if (workerThreads() > 1) {
+        d.input = {t.bestAzimuth, t.bestPolar, t.nextPoint.f, fxStep, quarterStep, t.pi, &offsetAngles};
+        d.key = d.input.Key();
+        StartChunkTask(kDirectionBlocks, ChunkTask{MakeDirectionChunk, &d});
     }
     return true;
 }
@@ -472,7 +623,9 @@ TraceEnd TraceStep(RunState& r)
     }
 
     // Decided by the last candidate's polar angle, not by the chosen one's.
-    if (fabsl(cosl(t.candidatePolar)) > 0.2f) {
+    const PolarCosine& last = LastPolar();
+    const Ext cosPolar = last.angle == Bits(t.candidatePolar) ? last.cosine : cosl(t.candidatePolar);
+    if (fabsl(cosPolar) > 0.2f) {
         e.seedRe = t.nextPoint.re;
         e.seedIm = t.nextPoint.im;
         e.targetLevel = t.nextPoint.f;

@@ -46,22 +46,25 @@ struct alignas(64) Slot {
     std::atomic<std::uint64_t> finished{0};   // job << 32 | the chunks of the range done
 };
 
-// A posted job: its number, its participants and its chunks, in one word, so that a
-// thread that reads it late never mixes one job's number with another's shape.
+// A posted job: its number, whether the run's thread goes on meanwhile (`started`: its
+// ranges then belong to the workers alone), its participants and its chunks, in one word,
+// so that a thread that reads it late never mixes one job's number with another's shape.
 struct Posted {
     std::uint32_t job;
+    bool started;
     int participants;
     int chunkCount;
 };
 
 constexpr std::uint64_t Pack(const Posted& p)
 {
-    return std::uint64_t(p.job) << 32 | std::uint64_t(p.participants) << 16 | std::uint64_t(p.chunkCount);
+    return std::uint64_t(p.job) << 32 | std::uint64_t(p.started) << 31 | std::uint64_t(p.participants) << 16
+           | std::uint64_t(p.chunkCount);
 }
 
 constexpr Posted Unpack(std::uint64_t word)
 {
-    return {std::uint32_t(word >> 32), int(word >> 16 & 0xFFFF), int(word & 0xFFFF)};
+    return {std::uint32_t(word >> 32), bool(word >> 31 & 1), int(word >> 16 & 0x7FFF), int(word & 0xFFFF)};
 }
 
 constexpr int kMostChunks = 0xFFFF;
@@ -76,6 +79,7 @@ public:
 
     ~WorkerPool()
     {
+        Wait();
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_.store(true);
@@ -85,30 +89,57 @@ public:
             thread.join();
     }
 
+    // The chunks on the workers and the calling thread; returns when all are done.
     void Run(int chunkCount, ChunkTask task)
     {
-        const Posted posted{++jobCount_, std::min<int>(chunkCount, int(slots_.size())), chunkCount};
-        task_ = task;
-        // Publishes the job (sequentially consistent, against the count of sleepers).
-        posted_.store(Pack(posted));
-        if (sleepers_.load() > 0) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            wake_.notify_all();
-        }
+        Post(chunkCount, task, false);
+        Wait();
+    }
 
+    // The chunks on the workers; returns at once.
+    void Start(int chunkCount, ChunkTask task) { Post(chunkCount, task, true); }
+
+    // Returns when the chunks of the job posted last are done, doing those not yet begun.
+    void Wait()
+    {
+        if (!pending_)
+            return;
+        pending_ = false;
+        const Posted& posted = current_;
         Help(0, posted);
+        // Every range's count in each pass: the reads of the slots do not wait on one
+        // another (a cache line from another core takes a few hundred nanoseconds here).
         const Clock::time_point since = Clock::now();
-        for (int q = 0; q < posted.participants; ++q) {
-            const std::uint64_t done = std::uint64_t(posted.job) << 32 | std::uint64_t(RangeSize(q, posted));
-            for (unsigned spins = 0; slots_[q].finished.load(std::memory_order_acquire) != done; ++spins) {
-                CpuRelax();
-                if (spins % 256 == 255 && Clock::now() - since > kSpinBeforeYield)
-                    std::this_thread::yield();
-            }
+        for (unsigned spins = 0;; ++spins) {
+            bool done = true;
+            for (int q = 0; q < posted.participants; ++q)
+                done = (slots_[q].finished.load(std::memory_order_acquire)
+                        == (std::uint64_t(posted.job) << 32 | std::uint64_t(RangeSize(q, posted))))
+                       && done;
+            if (done)
+                return;
+            CpuRelax();
+            if (spins % 256 == 255 && Clock::now() - since > kSpinBeforeYield)
+                std::this_thread::yield();
         }
     }
 
 private:
+    void Post(int chunkCount, ChunkTask task, bool started)
+    {
+        Wait();   // one job at a time
+        const int threads = started ? int(slots_.size()) - 1 : int(slots_.size());
+        current_ = {++jobCount_, started, std::min(chunkCount, threads), chunkCount};
+        pending_ = true;
+        task_ = task;
+        // Publishes the job (sequentially consistent, against the count of sleepers).
+        posted_.store(Pack(current_));
+        if (sleepers_.load() > 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            wake_.notify_all();
+        }
+    }
+
     static int RangeBegin(int q, const Posted& p) { return int(std::int64_t(q) * p.chunkCount / p.participants); }
     static int RangeSize(int q, const Posted& p) { return RangeBegin(q + 1, p) - RangeBegin(q, p); }
 
@@ -142,15 +173,43 @@ private:
         }
     }
 
-    // A thread's part in a job: its own range (if it has one); the run's thread then takes
-    // what is left of the others'.
+    // Whether range q may still have chunks to claim in job p (a read only).
+    bool MayHaveWork(int q, const Posted& p) const
+    {
+        const std::uint64_t next = slots_[q].next.load(std::memory_order_relaxed);
+        return (next >> 32) < p.job || ((next >> 32) == p.job && int(next & 0xFFFFFFFF) < RangeSize(q, p));
+    }
+
+    // A thread's part in a job: its own range first (if it has one: range q is the run's
+    // thread's and the workers' in order), then what is left of the next range (a worker),
+    // or of every range (the run's thread, which looks at all of them in one pass). A
+    // started job's ranges are the workers' (range q the worker q + 1's) and stay with
+    // them, so that each range runs on the same thread from job to job; only the run's
+    // thread, when it waits, takes what is left of them.
     void Help(int self, const Posted& p)
     {
+        if (p.started) {
+            if (self == 0) {
+                for (int q = 0; q < p.participants; ++q)
+                    if (MayHaveWork(q, p))
+                        RunRange(q, p);
+            } else if (self - 1 < p.participants) {
+                RunRange(self - 1, p);
+            }
+            return;
+        }
         if (self < p.participants)
             RunRange(self, p);
-        if (self == 0)
+        if (self == 0) {
+            bool open[256];
             for (int q = 1; q < p.participants; ++q)
-                RunRange(q, p);
+                open[q] = MayHaveWork(q, p);
+            for (int q = 1; q < p.participants; ++q)
+                if (open[q])
+                    RunRange(q, p);
+        } else if (p.participants > 1) {
+            RunRange((self + 1) % p.participants, p);
+        }
     }
 
     void Work(int self)
@@ -193,7 +252,10 @@ private:
     }
 
     alignas(64) std::atomic<std::uint64_t> posted_{0};
-    alignas(64) ChunkTask task_{};   // the run's thread writes it, between jobs
+    // The run's thread's own: written between jobs.
+    alignas(64) ChunkTask task_{};
+    Posted current_{};
+    bool pending_ = false;
     std::uint32_t jobCount_ = 0;
     std::vector<Slot> slots_;
     std::atomic<bool> stop_{false};
@@ -205,6 +267,24 @@ private:
 
 int gThreads = CoresOfMachine();
 std::unique_ptr<WorkerPool> gPool;   // made at the first parallel chunks, for gThreads
+
+// A ChunkTask over chunks first .. first + count - 1 of another.
+struct OffsetTask {
+    ChunkTask task;
+    int first;
+    static void Call(const void* object, int chunk)
+    {
+        const OffsetTask& o = *static_cast<const OffsetTask*>(object);
+        o.task.call(o.task.object, o.first + chunk);
+    }
+};
+
+WorkerPool& ThePool()
+{
+    if (!gPool)
+        gPool = std::make_unique<WorkerPool>(gThreads - 1);
+    return *gPool;
+}
 
 }  // namespace
 
@@ -224,26 +304,33 @@ int machineCores() { return CoresOfMachine(); }
 void RunChunkTask(int chunkCount, ChunkTask task)
 {
     if (gThreads <= 1 || chunkCount <= 1) {
+        if (gPool)
+            gPool->Wait();
         for (int chunk = 0; chunk < chunkCount; ++chunk)
             task.call(task.object, chunk);
         return;
     }
-    if (!gPool)
-        gPool = std::make_unique<WorkerPool>(gThreads - 1);
-    for (int first = 0; first < chunkCount; first += kMostChunks) {
-        const int count = std::min(kMostChunks, chunkCount - first);
-        if (first == 0) {
-            gPool->Run(count, task);
-        } else {
-            struct Offset {
-                ChunkTask task;
-                int first;
-            } offset{task, first};
-            gPool->Run(count, ChunkTask{[](const void* o, int chunk) {
-                                            const Offset& of = *static_cast<const Offset*>(o);
-                                            of.task.call(of.task.object, of.first + chunk);
-                                        },
-                                        &offset});
-        }
+    if (chunkCount <= kMostChunks) {
+        ThePool().Run(chunkCount, task);
+        return;
     }
+    for (int first = 0; first < chunkCount; first += kMostChunks) {
+        OffsetTask offset{task, first};
+        ThePool().Run(std::min(kMostChunks, chunkCount - first), ChunkTask{OffsetTask::Call, &offset});
+    }
+}
+
+void StartChunkTask(int chunkCount, ChunkTask task)
+{
+    if (gThreads <= 1 || chunkCount > kMostChunks) {
+        RunChunkTask(chunkCount, task);
+        return;
+    }
+    ThePool().Start(chunkCount, task);
+}
+
+void WaitChunks()
+{
+    if (gPool)
+        gPool->Wait();
 }

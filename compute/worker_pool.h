@@ -21,6 +21,13 @@ struct ChunkTask {
 };
 void RunChunkTask(int chunkCount, ChunkTask task);
 
+// The chunks on the worker threads only, while the calling thread goes on; WaitChunks()
+// returns when they are done (doing those not yet begun). Any later RunChunks or
+// StartChunks waits for them first. With one thread the chunks run here and now. The
+// task must stay valid until they are done.
+void StartChunkTask(int chunkCount, ChunkTask task);
+void WaitChunks();
+
 template <class Task>
 void RunChunks(int chunkCount, const Task& task)
 {
@@ -28,4 +35,13 @@ void RunChunks(int chunkCount, const Task& task)
                                            (*static_cast<const Task*>(object))(chunk);
                                        },
                                        &task});
+}
+
+template <class Task>
+void StartChunks(int chunkCount, const Task& task)
+{
+    StartChunkTask(chunkCount, ChunkTask{[](const void* object, int chunk) {
+                                             (*static_cast<const Task*>(object))(chunk);
+                                         },
+                                         &task});
 }
