@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "plot/view.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // secondPoint from the start point (eval.xRe, eval.xIm), by the kind of the start.
 void FindSecondPoint(RunState& r)
@@ -310,98 +313,74 @@ struct DirectionInput {
     }
 };
 
-// The directions of a step's candidates. The 40 candidate azimuths do not depend on the
-// polar offsets, nor the 40 polar angles on the azimuth offsets: each is wrapped or
-// folded, and its sine and cosine (and, for a polar angle, its step length and f) are
-// taken once per step, with the values ExamineCandidate takes. They are made in blocks of
-// ten angles, each block on one thread and in cache lines of its own.
-constexpr int kBlockAngles = 10;
-constexpr int kSideBlocks = 40 / kBlockAngles;
-
-struct alignas(64) PolarBlock {
-    bool faulted;
-    std::array<Single, kBlockAngles> polar, stepLength, candidateF;
-    std::array<Ext, kBlockAngles> stepSin;   // stepLength * sin(polar), as the point's expression forms it
-    Ext lastCosine;                          // cos of the block's last polar angle
-};
-
-struct alignas(64) AzimuthBlock {
-    bool faulted;
-    std::array<Single, kBlockAngles> azimuth;
-    std::array<Ext, kBlockAngles> cosine, sine;
-};
-
-struct StepDirections {
-    DirectionInput input;
-    std::array<std::uint32_t, 5> key;   // of the input all blocks were made from
+// The polar side of a step's candidates. The 40 polar angles do not depend on the
+// azimuth offsets: each is folded, and its sine, cosine, step length and f are taken once
+// per step (and thread), with the values ExamineCandidate takes.
+struct PolarSide {
     bool made = false;
-    PolarBlock polar[kSideBlocks];
-    AzimuthBlock azimuth[kSideBlocks];
-
-    const PolarBlock& PolarOf(int j) const { return polar[j / kBlockAngles]; }
-    const AzimuthBlock& AzimuthOf(int i) const { return azimuth[i / kBlockAngles]; }
-    bool Faulted() const
-    {
-        for (int b = 0; b < kSideBlocks; ++b)
-            if (polar[b].faulted || azimuth[b].faulted)
-                return true;
-        return false;
-    }
+    bool faulted = false;
+    std::array<std::uint32_t, 4> key{};   // polarAngle, fxStep, pi, traceF
+    std::array<Single, 40> polar, stepLength, candidateF;
+    std::array<Ext, 40> stepSin;          // stepLength * sin(polar), as the point's expression forms it
+    std::array<Ext, 40> cosine;
 };
 
-// Blocks 0 to 3 are polar, 4 to 7 azimuth. A fault marks the block faulted: the step then
-// takes the plain sweep, which raises it.
-constexpr int kDirectionBlocks = 2 * kSideBlocks;
-
-void MakeDirectionBlock(StepDirections& d, int block)
+// The polar side for `in`, made on this thread unless it was the last one made here.
+// Of its parts, all but the candidates' f depend on the polar angle alone (with fxStep and
+// pi), which a trace often comes back to within a few steps: they are kept for the last
+// few angles. A fault marks the side faulted: the step then takes the plain sweep, which
+// raises it.
+const PolarSide& ThePolarSide(const DirectionInput& in)
 {
-    const DirectionInput& in = d.input;
-    AngleMemo& memo = TheAngleMemo();
-    if (block < kSideBlocks) {
-        PolarBlock& side = d.polar[block];
-        try {
-            for (int k = 0; k < kBlockAngles; ++k) {
-                side.polar[k] = CandidatePolar(in.polarAngle, (*in.offsetAngles)[block * kBlockAngles + k], in.pi);
-                const SineCosine functions = memo.Of(side.polar[k]);
-                side.stepLength[k] = StepLength(in.fxStep, in.quarterStep, functions.cosine);
-                side.stepSin[k] = side.stepLength[k] * functions.sine;
-                side.candidateF[k] = in.traceF + side.stepLength[k] * functions.cosine;
-                side.lastCosine = functions.cosine;
+    constexpr int kKept = 4;
+    thread_local PolarSide kept[kKept];
+    thread_local int last = 0;
+    const std::array<std::uint32_t, 4> key = {Bits(in.polarAngle), Bits(in.fxStep), Bits(in.pi), Bits(in.traceF)};
+    PolarSide& latest = kept[last];
+    if (latest.made && latest.key == key)
+        return latest;
+
+    int found = -1;
+    for (int k = 0; k < kKept; ++k)
+        if (kept[k].made && !kept[k].faulted && std::equal(key.begin(), key.begin() + 3, kept[k].key.begin()))
+            found = k;
+    PolarSide& side = found >= 0 ? kept[found] : kept[(last + 1) % kKept];
+    last = int(&side - kept);
+    side.key = key;
+    side.made = true;
+    try {
+        if (found < 0) {
+            AngleMemo& memo = TheAngleMemo();
+            for (int j = 0; j < 40; ++j) {
+                side.polar[j] = CandidatePolar(in.polarAngle, (*in.offsetAngles)[j], in.pi);
+                const SineCosine functions = memo.Of(side.polar[j]);
+                side.stepLength[j] = StepLength(in.fxStep, in.quarterStep, functions.cosine);
+                side.stepSin[j] = side.stepLength[j] * functions.sine;
+                side.cosine[j] = functions.cosine;
             }
-            side.faulted = false;
-        } catch (const RuntimeFault&) {
-            side.faulted = true;
         }
-    } else {
-        AzimuthBlock& side = d.azimuth[block - kSideBlocks];
-        try {
-            for (int k = 0; k < kBlockAngles; ++k) {
-                const int i = (block - kSideBlocks) * kBlockAngles + k;
-                side.azimuth[k] = CandidateAzimuth(in.azimuth, (*in.offsetAngles)[i], in.pi);
-                const SineCosine functions = memo.Of(side.azimuth[k]);
-                side.cosine[k] = functions.cosine;
-                side.sine[k] = functions.sine;
-            }
-            side.faulted = false;
-        } catch (const RuntimeFault&) {
-            side.faulted = true;
-        }
+        for (int j = 0; j < 40; ++j)
+            side.candidateF[j] = in.traceF + side.stepLength[j] * side.cosine[j];
+        side.faulted = false;
+    } catch (const RuntimeFault&) {
+        side.faulted = true;
     }
+    return side;
 }
 
-void MakeDirectionChunk(const void* object, int block)
-{
-    MakeDirectionBlock(*const_cast<StepDirections*>(static_cast<const StepDirections*>(object)), block);
-}
-
-// The directions of the run's thread: made for a step, or, while that thread finishes
-// the step before, prepared for it on the workers (each block on the same worker from
-// step to step).
-StepDirections& TheDirections()
-{
-    thread_local StepDirections directions;
-    return directions;
-}
+// What a chunk of candidates leaves: its first smallest residual below the threshold
+// (polarIndex -1 when none) with that candidate's direction and point, and, in the chunk
+// that holds it, what the step's last candidate leaves. `computed` is the number of the
+// sweep it was computed for (another one: not computed).
+struct alignas(64) SweepResult {
+    std::uint64_t computed;
+    bool faulted;
+    int polarIndex;
+    float residual;
+    Single xRe, xIm, azimuth, polar, candidateF;
+    Single lastRe, lastIm, lastFRe, lastFIm, lastAzimuth, lastPolar, lastStepLength, lastCandidateF;
+    Ext lastResidual, lastCosine;
+};
 
 // The cosine of the last candidate's polar angle, as the sweep took it.
 struct PolarCosine {
@@ -415,57 +394,98 @@ PolarCosine& LastPolar()
     return last;
 }
 
-// What a sweep reads: the step's state, unchanged while the candidates are examined.
-struct SweepInput {
-    const StepDirections* directions;
-    const Single* coefficients;
-    int degree;
-    Ext traceRe, traceIm;
-    float threshold;   // bestResidual at the start of the step
+// A step's sweep as a job. It can be posted before its trace point is known: its chunks
+// then make their directions (which depend on the step's direction and f only) while the
+// run's thread refines the step before, and wait until that thread releases the point
+// (or cancels the sweep: the trace has ended).
+struct StepSweep {
+    // Written by the run's thread before the job is posted.
+    DirectionInput directions;
+    const Single* coefficients = nullptr;
+    int degree = 0;
+    float threshold = 0;   // bestResidual at the start of the step
+    int chunkCount = 0;
+    std::uint64_t number = 0;
+    bool pending = false;    // posted on the workers, not yet taken
+    bool released = false;
+    // The release: number << 2 | state (1 go, 2 cancelled), after the point.
+    std::atomic<std::uint64_t> release{0};
+    std::atomic<std::uint32_t> traceRe{0}, traceIm{0};
+    SweepResult results[40];
 };
 
-// What a chunk of candidates leaves: its first smallest residual below the threshold
-// (polarIndex -1 when none) with that candidate's point, and, in the chunk that holds
-// it, what the step's last candidate leaves.
-struct alignas(64) SweepResult {
-    bool faulted;
-    int azimuthIndex, polarIndex;
-    float residual;
-    Single xRe, xIm;
-    Single lastRe, lastIm, lastFRe, lastFIm;
-    Ext lastResidual;
-};
+constexpr std::uint64_t kGo = 1, kCancelled = 2;
+// How long a chunk waits for its point before it leaves it to the run's thread (which
+// then computes it itself): far longer than a refinement takes.
+constexpr auto kReleaseWait = std::chrono::milliseconds(2);
+
+StepSweep& TheStepSweep()
+{
+    thread_local StepSweep sweep;
+    return sweep;
+}
 
 // A chunk of the sweep: the candidates in sweep order from group `first` to group `end`,
-// a group being four polar angles of one azimuth. Any fault marks the result faulted
-// (the plain sweep then raises it); nothing of the run is written.
-void SweepChunk(const SweepInput& in, int first, int end, SweepResult& out)
+// a group being four polar angles of one azimuth. Any fault marks the result faulted (the
+// plain sweep then raises it); nothing of the run is written.
+void SweepChunk(const void* object, int chunk)
 {
-    const StepDirections& d = *in.directions;
-    const Single* const coefficients = in.coefficients;
-    const int degree = in.degree;
-    const Ext traceRe = in.traceRe;
-    const Ext traceIm = in.traceIm;
-    // Local copies: the loop below then needs no memory that its stores could change.
-    std::array<Single, 40> candidateF;
-    std::array<Ext, 40> stepSin;
-    for (int j = 0; j < 40; ++j) {
-        candidateF[j] = d.PolarOf(j).candidateF[j % kBlockAngles];
-        stepSin[j] = d.PolarOf(j).stepSin[j % kBlockAngles];
-    }
+    StepSweep& sweep = *const_cast<StepSweep*>(static_cast<const StepSweep*>(object));
+    constexpr int kGroups = 400;   // 1,600 candidates, four at a time
+    const int first = chunk * kGroups / sweep.chunkCount;
+    const int end = (chunk + 1) * kGroups / sweep.chunkCount;
+    const DirectionInput& in = sweep.directions;
+    SweepResult& out = sweep.results[chunk];
+    out.computed = 0;
     out.faulted = false;
     out.polarIndex = -1;
     try {
-        float bestResidual = in.threshold;
+        const PolarSide& side = ThePolarSide(in);
+        if (side.faulted) {
+            out.faulted = true;
+            out.computed = sweep.number;
+            return;
+        }
+        // Local copies: the loop below then needs no memory that its stores could change.
+        const std::array<Single, 40> candidateF = side.candidateF;
+        const std::array<Ext, 40> stepSin = side.stepSin;
+        const int firstAzimuth = first / 10, endAzimuth = (end + 9) / 10;
+        std::array<Single, 40> azimuth;
+        std::array<SineCosine, 40> functions;
+        AngleMemo& memo = TheAngleMemo();
+        for (int i = firstAzimuth; i < endAzimuth; ++i) {
+            azimuth[i] = CandidateAzimuth(in.azimuth, (*in.offsetAngles)[i], in.pi);
+            functions[i] = memo.Of(azimuth[i]);
+        }
+
+        // The point, once released.
+        const Clock::time_point since = Clock::now();
+        for (unsigned spins = 0;; ++spins) {
+            const std::uint64_t release = sweep.release.load(std::memory_order_acquire);
+            if (release >> 2 == sweep.number) {
+                if ((release & 3) == kCancelled)
+                    return;
+                break;
+            }
+            if (spins % 256 == 255 && Clock::now() - since > kReleaseWait)
+                return;
+            CpuRelax();
+        }
+        const Ext traceRe = std::bit_cast<float>(sweep.traceRe.load(std::memory_order_relaxed));
+        const Ext traceIm = std::bit_cast<float>(sweep.traceIm.load(std::memory_order_relaxed));
+        const Single* const coefficients = sweep.coefficients;
+        const int degree = sweep.degree;
+
+        float bestResidual = sweep.threshold;
         int bestAzimuth = -1, bestPolar = -1;
         Single bestRe, bestIm;
         bool faulted = false;
         Single xRe[4], xIm[4];
         ComplexValue f[4];
         Ext residual = 0;
-        for (int azimuthIndex = first / 10; azimuthIndex * 10 < end; ++azimuthIndex) {
-            const Ext cosAzimuth = d.AzimuthOf(azimuthIndex).cosine[azimuthIndex % kBlockAngles];
-            const Ext sinAzimuth = d.AzimuthOf(azimuthIndex).sine[azimuthIndex % kBlockAngles];
+        for (int azimuthIndex = firstAzimuth; azimuthIndex < endAzimuth; ++azimuthIndex) {
+            const Ext cosAzimuth = functions[azimuthIndex].cosine;
+            const Ext sinAzimuth = functions[azimuthIndex].sine;
             const int groupEnd = std::min(end, azimuthIndex * 10 + 10);
             for (int group = std::max(first, azimuthIndex * 10); group < groupEnd; ++group) {
                 const int polarFirst = group % 10 * 4;
@@ -494,23 +514,74 @@ void SweepChunk(const SweepInput& in, int first, int end, SweepResult& out)
         out.faulted = faulted;
         if (bestPolar >= 0) {
             out.residual = bestResidual;
-            out.azimuthIndex = bestAzimuth;
             out.polarIndex = bestPolar;
             out.xRe = bestRe;
             out.xIm = bestIm;
+            out.azimuth = azimuth[bestAzimuth];
+            out.polar = side.polar[bestPolar];
+            out.candidateF = candidateF[bestPolar];
         }
-        if (end == 400) {
+        if (end == kGroups) {
             // The step's last candidate: the fourth of the last group.
             out.lastRe = xRe[3];
             out.lastIm = xIm[3];
             out.lastFRe = f[3].re;
             out.lastFIm = f[3].im;
+            out.lastAzimuth = azimuth[39];
+            out.lastPolar = side.polar[39];
+            out.lastStepLength = side.stepLength[39];
+            out.lastCandidateF = candidateF[39];
             out.lastResidual = residual;
+            out.lastCosine = side.cosine[39];
         }
     } catch (const RuntimeFault&) {
         out.faulted = true;
     }
+    out.computed = sweep.number;
 }
+
+// A sweep made ready for `directions`, as a new job.
+void PrepareSweep(StepSweep& sweep, const RunState& r, const DirectionInput& directions, float threshold)
+{
+    sweep.directions = directions;
+    sweep.coefficients = r.definition.coefficients.data();
+    sweep.degree = PolynomialDegree(r);
+    sweep.threshold = threshold;
+    // A few chunks per thread, so that a thread done early can take over from a slow one.
+    sweep.chunkCount = workerThreads() == 1 ? 1 : std::min(2 * workerThreads(), 40);
+    ++sweep.number;
+    sweep.released = false;
+}
+
+void ReleaseSweep(StepSweep& sweep, Single traceRe, Single traceIm)
+{
+    sweep.traceRe.store(Bits(traceRe), std::memory_order_relaxed);
+    sweep.traceIm.store(Bits(traceIm), std::memory_order_relaxed);
+    sweep.release.store(sweep.number << 2 | kGo, std::memory_order_release);
+    sweep.released = true;
+}
+
+// Ends a sweep posted ahead that will not be taken (its chunks return at once).
+void CancelPendingSweep()
+{
+    StepSweep& sweep = TheStepSweep();
+    if (!sweep.pending)
+        return;
+    if (!sweep.released)
+        sweep.release.store(sweep.number << 2 | kCancelled, std::memory_order_release);
+    WaitChunks();
+    sweep.pending = false;
+}
+
+// Ends a sweep posted ahead when a step ends otherwise than by going on.
+struct PendingSweepGuard {
+    bool goesOn = false;
+    ~PendingSweepGuard()
+    {
+        if (!goesOn)
+            CancelPendingSweep();
+    }
+};
 
 }  // namespace
 
@@ -518,50 +589,52 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
 {
     TraceState& t = r.trace;
     Evaluation& e = r.eval;
+    StepSweep& sweep = TheStepSweep();
     const Single fxStep = r.condition.fxStep;
     const Ext bound = 1e38L;   // |point| + |step| below this cannot round beyond the float range
-    if (!(fabsl(t.tracePoint.re) < bound && fabsl(t.tracePoint.im) < bound && fabsl(fxStep) < bound))
+    if (!(fabsl(t.tracePoint.re) < bound && fabsl(t.tracePoint.im) < bound && fabsl(fxStep) < bound)) {
+        CancelPendingSweep();
         return false;
+    }
 
-    StepDirections& d = TheDirections();
-    WaitChunks();   // the directions prepared while the step before ended
     // The offsets in radians, the same for every step with the same pi.
     thread_local std::uint32_t anglesPi = 0xFFFFFFFFu;
     thread_local std::array<Ext, 40> offsetAngles;
     if (Bits(t.pi) != anglesPi) {
-        d.made = false;
+        CancelPendingSweep();   // it reads them
         for (int i = 0; i < 40; ++i)
             offsetAngles[i] = OffsetAngle(offsets[i], t.pi);
         anglesPi = Bits(t.pi);
     }
     const Single quarterStep = fxStep / 4;
     const DirectionInput input{t.azimuth, t.polarAngle, t.tracePoint.f, fxStep, quarterStep, t.pi, &offsetAngles};
-    if (!d.made || d.key != input.Key()) {
-        d.input = input;
-        for (int block = 0; block < kDirectionBlocks; ++block)
-            MakeDirectionBlock(d, block);
-        d.key = input.Key();
-        d.made = true;
-    }
-    if (d.Faulted())
-        return false;
 
-    constexpr int kGroups = 400;   // 1,600 candidates, four at a time
-    // A few chunks per thread, so that a thread done early can take over from a slow one.
-    const int chunkCount = workerThreads() == 1 ? 1 : std::min(2 * workerThreads(), 40);
-    const SweepInput sweep{&d, r.definition.coefficients.data(), PolynomialDegree(r), t.tracePoint.re,
-                           t.tracePoint.im, t.bestResidual.f()};
-    SweepResult results[40];
-    RunChunks(chunkCount, [&](int chunk) {
-        SweepChunk(sweep, chunk * kGroups / chunkCount, (chunk + 1) * kGroups / chunkCount, results[chunk]);
-    });
+    // The sweep posted by the step before, released with this step's point, or a new one.
+    const bool ahead = sweep.pending && sweep.released && sweep.directions.Key() == input.Key()
+                       && sweep.coefficients == r.definition.coefficients.data() && sweep.degree == PolynomialDegree(r)
+                       && sweep.threshold == t.bestResidual.f()
+                       && sweep.traceRe.load(std::memory_order_relaxed) == Bits(t.tracePoint.re)
+                       && sweep.traceIm.load(std::memory_order_relaxed) == Bits(t.tracePoint.im);
+    if (ahead) {
+        WaitChunks();
+        sweep.pending = false;
+    } else {
+        CancelPendingSweep();
+        PrepareSweep(sweep, r, input, t.bestResidual.f());
+        ReleaseSweep(sweep, t.tracePoint.re, t.tracePoint.im);
+        RunChunkTask(sweep.chunkCount, ChunkTask{SweepChunk, &sweep});
+    }
+    // A chunk that gave up waiting for its point is computed here.
+    for (int chunk = 0; chunk < sweep.chunkCount; ++chunk)
+        if (sweep.results[chunk].computed != sweep.number)
+            SweepChunk(&sweep, chunk);
 
     // The first smallest residual in sweep order: the chunks in order, each with its own
     // first smallest, strictly better than all before.
     const SweepResult* best = nullptr;
     float bestResidual = t.bestResidual.f();
-    for (int chunk = 0; chunk < chunkCount; ++chunk) {
-        const SweepResult& result = results[chunk];
+    for (int chunk = 0; chunk < sweep.chunkCount; ++chunk) {
+        const SweepResult& result = sweep.results[chunk];
         if (result.faulted)
             return false;
         if (result.polarIndex >= 0 && result.residual < bestResidual) {
@@ -571,34 +644,35 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     }
 
     // What the last candidate leaves.
-    const SweepResult& last = results[chunkCount - 1];
+    const SweepResult& last = sweep.results[sweep.chunkCount - 1];
     t.azimuthOffset = offsets[39];
     t.polarOffset = offsets[39];
-    t.candidateAzimuth = d.AzimuthOf(39).azimuth[39 % kBlockAngles];
-    t.candidatePolar = d.PolarOf(39).polar[39 % kBlockAngles];
-    r.search.fTolerance = d.PolarOf(39).stepLength[39 % kBlockAngles];
+    t.candidateAzimuth = last.lastAzimuth;
+    t.candidatePolar = last.lastPolar;
+    r.search.fTolerance = last.lastStepLength;
     e.xRe = last.lastRe;
     e.xIm = last.lastIm;
     e.fRe = last.lastFRe;
     e.fIm = last.lastFIm;
-    t.candidateF = d.PolarOf(39).candidateF[39 % kBlockAngles];
+    t.candidateF = last.lastCandidateF;
     t.residual = last.lastResidual;
     r.counters.evaluations += 1600;
-    LastPolar() = {Bits(t.candidatePolar), d.PolarOf(39).lastCosine};
+    LastPolar() = {Bits(t.candidatePolar), last.lastCosine};
     if (best) {
         t.bestResidual = best->residual;
-        t.bestAzimuth = d.AzimuthOf(best->azimuthIndex).azimuth[best->azimuthIndex % kBlockAngles];
-        t.bestPolar = d.PolarOf(best->polarIndex).polar[best->polarIndex % kBlockAngles];
-        t.nextPoint = {best->xRe, best->xIm, d.PolarOf(best->polarIndex).candidateF[best->polarIndex % kBlockAngles]};
+        t.bestAzimuth = best->azimuth;
+        t.bestPolar = best->polar;
+        t.nextPoint = {best->xRe, best->xIm, best->candidateF};
     }
 
-    // The next step's directions, from the direction and f that this step advances to
-    // (the refinement moves only the point in the x plane), made on the workers while
-    // this thread refines, draws and stores. Unused if the trace ends here.
+    // The next step's sweep, posted now: its chunks make their directions (the direction
+    // and f that this step advances to; the refinement moves only the point in the x
+    // plane) while this thread refines; TraceStep releases it with the refined point.
     if (workerThreads() > 1) {
-        d.input = {t.bestAzimuth, t.bestPolar, t.nextPoint.f, fxStep, quarterStep, t.pi, &offsetAngles};
-        d.key = d.input.Key();
-        StartChunkTask(kDirectionBlocks, ChunkTask{MakeDirectionChunk, &d});
+        PrepareSweep(sweep, r, {t.bestAzimuth, t.bestPolar, t.nextPoint.f, fxStep, quarterStep, t.pi, &offsetAngles},
+                     100000000.0f);
+        StartChunkTask(sweep.chunkCount, ChunkTask{SweepChunk, &sweep});
+        sweep.pending = true;
     }
     return true;
 }
@@ -609,6 +683,7 @@ TraceEnd TraceStep(RunState& r)
     TraceState& t = r.trace;
     static const std::array<Single, 40> offsets = CandidateOffsets();
 
+    PendingSweepGuard guard;   // a sweep posted ahead is cancelled unless the trace goes on
     ++r.counters.traceSteps;
     t.bestResidual = 100000000.0L;   // nextPoint and the best direction carry over
     if (!SweepCandidates(r, offsets)) {
@@ -642,6 +717,12 @@ TraceEnd TraceStep(RunState& r)
         return TraceEnd::Box;
     }
 
+    // The trace goes on from nextPoint: the next step's sweep can start while this one draws.
+    StepSweep& sweep = TheStepSweep();
+    if (sweep.pending && !sweep.released)
+        ReleaseSweep(sweep, t.nextPoint.re, t.nextPoint.im);
+    guard.goesOn = true;
+
     r.plot.point1 = t.nextPoint;
     r.plot.drawColor = 0.0L;
     PlotIsometricPoint(r);
@@ -659,6 +740,7 @@ void TraceCurve(RunState& r)
     StartTrace(r);
     for (long long steps = 0;; ++steps) {
         if (steps == r.traceStepLimit) {
+            CancelPendingSweep();
             AppendCurveEnd(r);   // as at the box, with the last evaluation's point
             return;
         }

@@ -21,13 +21,6 @@ constexpr auto kSpinBeforeSleep = std::chrono::milliseconds(5);
 // After this long it spins politely, yielding its core to any other thread that wants it.
 constexpr auto kSpinBeforeYield = std::chrono::microseconds(200);
 
-inline void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 int CoresOfMachine()
 {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -180,35 +173,24 @@ private:
         return (next >> 32) < p.job || ((next >> 32) == p.job && int(next & 0xFFFFFFFF) < RangeSize(q, p));
     }
 
-    // A thread's part in a job: its own range first (if it has one: range q is the run's
-    // thread's and the workers' in order), then what is left of the next range (a worker),
-    // or of every range (the run's thread, which looks at all of them in one pass). A
-    // started job's ranges are the workers' (range q the worker q + 1's) and stay with
-    // them, so that each range runs on the same thread from job to job; only the run's
-    // thread, when it waits, takes what is left of them.
+    // A thread's part in a job: its own range first, if it has one (range q is the run's
+    // thread's and the workers' in order, or, for a started job, the worker q + 1's), then
+    // what is left of the next range (a worker), or of every range (the run's thread, which
+    // looks at all of them in one pass).
     void Help(int self, const Posted& p)
     {
-        if (p.started) {
-            if (self == 0) {
-                for (int q = 0; q < p.participants; ++q)
-                    if (MayHaveWork(q, p))
-                        RunRange(q, p);
-            } else if (self - 1 < p.participants) {
-                RunRange(self - 1, p);
-            }
-            return;
-        }
-        if (self < p.participants)
-            RunRange(self, p);
+        const int own = p.started ? self - 1 : self;
+        if (own >= 0 && own < p.participants)
+            RunRange(own, p);
         if (self == 0) {
             bool open[256];
-            for (int q = 1; q < p.participants; ++q)
-                open[q] = MayHaveWork(q, p);
-            for (int q = 1; q < p.participants; ++q)
+            for (int q = 0; q < p.participants; ++q)
+                open[q] = q != own && MayHaveWork(q, p);
+            for (int q = 0; q < p.participants; ++q)
                 if (open[q])
                     RunRange(q, p);
         } else if (p.participants > 1) {
-            RunRange((self + 1) % p.participants, p);
+            RunRange((own + 1) % p.participants, p);
         }
     }
 

@@ -4,6 +4,14 @@
 // and fault stays on the run's thread, in the run's order, so a run gives the same
 // results with any number of threads.
 
+// A pause inside a loop that waits for another thread.
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // The number of threads that evaluate, the run's thread included; 1 keeps everything on
 // the run's thread. The program uses every core (the default); the tests and the
 // benchmark choose. Call it between runs, never during one.
