@@ -92,8 +92,8 @@ bool ClassifyStart(RunState& r)
 
 // One grid point (gridRe, gridIm): gate, candidate test, refinement, acceptance,
 // duplicate test, record, start kind and the trace. f at the point is evaluated, or
-// taken from `known` (evaluated beforehand; it counts as this visit's evaluation).
-void VisitGridPoint(RunState& r, const ComplexValue* known = nullptr)
+// taken from `evaluated` (evaluated beforehand; it counts as this visit's evaluation).
+void VisitGridPoint(RunState& r, const ComplexValue* evaluated = nullptr)
 {
     SearchState& s = r.search;
     const SearchCondition& sc = r.condition;
@@ -101,9 +101,9 @@ void VisitGridPoint(RunState& r, const ComplexValue* known = nullptr)
 
     e.xRe = s.gridRe;
     e.xIm = s.gridIm;
-    if (known) {
-        e.fRe = known->re;
-        e.fIm = known->im;
+    if (evaluated) {
+        e.fRe = evaluated->re;
+        e.fIm = evaluated->im;
         ++r.counters.evaluations;
     } else {
         EvaluatePolynomial(r);
@@ -119,17 +119,19 @@ void VisitGridPoint(RunState& r, const ComplexValue* known = nullptr)
     else
         e.targetLevel = e.fRe;
 
+    KnownValues known(r);   // the grid point's value is the solvers' first
+    known.Add(s.gridRe, s.gridIm, {e.fRe, e.fIm});
     if (route != Route::Edge) {
         e.seedRe = s.gridRe;
         e.seedIm = s.gridIm;
-        LevelSearch(r);
+        LevelSearch(r, known);
         e.seedRe = e.xRe;
         e.seedIm = e.xIm;
-        LevelSearch(r);
+        LevelSearch(r, known);
     } else {
         e.seedRe = s.gridRe;
         e.seedIm = s.gridIm;
-        RealValueSearch(r);
+        RealValueSearch(r, known);
         if (e.fRe < sc.fxMin - s.fTolerance || e.fRe > sc.fxMax + s.fTolerance)
             return;
     }

@@ -377,7 +377,7 @@ struct alignas(64) SweepResult {
     bool faulted;
     int polarIndex;
     float residual;
-    Single xRe, xIm, azimuth, polar, candidateF;
+    Single xRe, xIm, azimuth, polar, candidateF, fRe, fIm;
     Single lastRe, lastIm, lastFRe, lastFIm, lastAzimuth, lastPolar, lastStepLength, lastCandidateF;
     Ext lastResidual, lastCosine;
 };
@@ -392,6 +392,20 @@ PolarCosine& LastPolar()
 {
     thread_local PolarCosine last;
     return last;
+}
+
+// f at the point the sweep chose, as the sweep evaluated it: the refinement's first
+// evaluation.
+struct ChosenValue {
+    bool known = false;
+    Single re, im;
+    ComplexValue f;
+};
+
+ChosenValue& TheChosenValue()
+{
+    thread_local ChosenValue chosen;
+    return chosen;
 }
 
 // A step's sweep as a job. It can be posted before its trace point is known: its chunks
@@ -479,6 +493,7 @@ void SweepChunk(const void* object, int chunk)
         float bestResidual = sweep.threshold;
         int bestAzimuth = -1, bestPolar = -1;
         Single bestRe, bestIm;
+        ComplexValue bestF{};
         bool faulted = false;
         Single xRe[4], xIm[4];
         ComplexValue f[4];
@@ -507,6 +522,7 @@ void SweepChunk(const void* object, int chunk)
                         bestPolar = polarFirst + k;
                         bestRe = xRe[k];
                         bestIm = xIm[k];
+                        bestF = f[k];
                     }
                 }
             }
@@ -517,6 +533,8 @@ void SweepChunk(const void* object, int chunk)
             out.polarIndex = bestPolar;
             out.xRe = bestRe;
             out.xIm = bestIm;
+            out.fRe = bestF.re;
+            out.fIm = bestF.im;
             out.azimuth = azimuth[bestAzimuth];
             out.polar = side.polar[bestPolar];
             out.candidateF = candidateF[bestPolar];
@@ -658,11 +676,13 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     t.residual = last.lastResidual;
     r.counters.evaluations += 1600;
     LastPolar() = {Bits(t.candidatePolar), last.lastCosine};
+    TheChosenValue().known = false;
     if (best) {
         t.bestResidual = best->residual;
         t.bestAzimuth = best->azimuth;
         t.bestPolar = best->polar;
         t.nextPoint = {best->xRe, best->xIm, best->candidateF};
+        TheChosenValue() = {true, best->xRe, best->xIm, {best->fRe, best->fIm}};
     }
 
     // The next step's sweep, posted now: its chunks make their directions (the direction
@@ -686,6 +706,7 @@ TraceEnd TraceStep(RunState& r)
     PendingSweepGuard guard;   // a sweep posted ahead is cancelled unless the trace goes on
     ++r.counters.traceSteps;
     t.bestResidual = 100000000.0L;   // nextPoint and the best direction carry over
+    TheChosenValue().known = false;
     if (!SweepCandidates(r, offsets)) {
         // The plain sweep raises the fault, where and as a step raises it.
         for (const Single azimuthOffset : offsets) {
@@ -704,7 +725,11 @@ TraceEnd TraceStep(RunState& r)
         e.seedRe = t.nextPoint.re;
         e.seedIm = t.nextPoint.im;
         e.targetLevel = t.nextPoint.f;
-        LevelSearch(r);
+        KnownValues known(r);
+        if (const ChosenValue& chosen = TheChosenValue(); chosen.known && Bits(chosen.re) == Bits(t.nextPoint.re)
+                                                           && Bits(chosen.im) == Bits(t.nextPoint.im))
+            known.Add(chosen.re, chosen.im, chosen.f);
+        LevelSearch(r, known);
         t.nextPoint.re = e.xRe;
         t.nextPoint.im = e.xIm;
     }
