@@ -350,8 +350,13 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
     side.made = true;
     try {
         if (found < 0) {
+            // Each thread begins at another angle: the angles new to the memo (often a
+            // fourth of them) are then computed on several threads at once, each one
+            // found in the memo by the others.
             AngleMemo& memo = TheAngleMemo();
-            for (int j = 0; j < 40; ++j) {
+            const int begin = workerIndex() * 7 % 40;
+            for (int n = 0; n < 40; ++n) {
+                const int j = (begin + n) % 40;
                 side.polar[j] = CandidatePolar(in.polarAngle, (*in.offsetAngles)[j], in.pi);
                 const SineCosine functions = memo.Of(side.polar[j]);
                 side.stepLength[j] = StepLength(in.fxStep, in.quarterStep, functions.cosine);

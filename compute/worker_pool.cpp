@@ -21,6 +21,8 @@ constexpr auto kSpinBeforeSleep = std::chrono::milliseconds(5);
 // After this long it spins politely, yielding its core to any other thread that wants it.
 constexpr auto kSpinBeforeYield = std::chrono::microseconds(200);
 
+thread_local int tWorkerIndex = 0;
+
 int CoresOfMachine()
 {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -196,6 +198,7 @@ private:
 
     void Work(int self)
     {
+        tWorkerIndex = self;
         std::uint64_t seen = 0;
         Clock::time_point idleSince = Clock::now();
         unsigned spins = 0;
@@ -282,6 +285,8 @@ void setWorkerThreads(int count)
 int workerThreads() { return gThreads; }
 
 int machineCores() { return CoresOfMachine(); }
+
+int workerIndex() { return tWorkerIndex; }
 
 void RunChunkTask(int chunkCount, ChunkTask task)
 {

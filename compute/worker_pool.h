@@ -19,6 +19,9 @@ void setWorkerThreads(int count);
 int workerThreads();
 // The number of cores of the machine (at least 1).
 int machineCores();
+// The number of the calling thread: 0 for the run's thread (and any other), 1 and up for
+// the workers.
+int workerIndex();
 
 // task(chunk) for every chunk from 0 to chunkCount - 1, on the worker threads and the
 // calling thread; returns when every chunk is done. A task must not throw and must not
