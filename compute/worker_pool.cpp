@@ -184,15 +184,14 @@ private:
         const int own = p.started ? self - 1 : self;
         if (own >= 0 && own < p.participants)
             RunRange(own, p);
-        if (self == 0) {
-            bool open[256];
-            for (int q = 0; q < p.participants; ++q)
-                open[q] = q != own && MayHaveWork(q, p);
-            for (int q = 0; q < p.participants; ++q)
-                if (open[q])
-                    RunRange(q, p);
-        } else if (p.participants > 1) {
-            RunRange((own + 1) % p.participants, p);
+        bool open[256];
+        for (int q = 0; q < p.participants; ++q)
+            open[q] = q != own && MayHaveWork(q, p);
+        const int from = own < 0 ? 0 : own + 1;
+        for (int d = 0; d < p.participants; ++d) {
+            const int q = (from + d) % p.participants;
+            if (open[q])
+                RunRange(q, p);
         }
     }
 
