@@ -1,6 +1,7 @@
 #include "compute/scan.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <vector>
@@ -159,8 +160,8 @@ void VisitGridPoint(RunState& r, const ComplexValue* evaluated = nullptr)
 // else happens in the visits, in the scan's order.
 class GridAhead {
 public:
-    static constexpr int kColumns = 8;      // per batch: some 16,000 points at the initial ranges
-    static constexpr int kBlockRows = 64;   // per chunk of work
+    static constexpr int kColumns = 8;       // per batch: some 16,000 points at the initial ranges
+    static constexpr int kBlockRows = 128;   // per chunk of work
 
     // False when the rows or the columns cannot be known ahead (a sum beyond the float
     // range, or too many of them): then the plain loops run, and raise what they raise.
@@ -172,9 +173,7 @@ public:
             || !LoopValues(r.condition.xrMin, columnLimit, columnStep, most, columns_, columnsAfter))
             return false;
         blocks_ = int((rows_.size() + kBlockRows - 1) / kBlockRows);
-        values_.resize(kColumns * rows_.size());
-        routed_.resize(kColumns * rows_.size());
-        clean_.resize(std::size_t(kColumns) * blocks_);
+        blockData_.resize(std::size_t(kColumns) * blocks_);
         first_ = -kColumns;
         return true;
     }
@@ -190,29 +189,30 @@ public:
             return false;
         if (column >= std::size_t(first_ + kColumns))
             Evaluate(r, column);
-        const std::size_t b = column - std::size_t(first_);
-        const ComplexValue* values = &values_[b * rows_.size()];
-        const unsigned char* routed = &routed_[b * rows_.size()];
-        const unsigned char* clean = &clean_[b * blocks_];
+        const Block* blocks = &blockData_[(column - std::size_t(first_)) * blocks_];
+        const auto valueOf = [&](std::size_t row) -> const ComplexValue& {
+            return blocks[row / kBlockRows].values[row % kBlockRows];
+        };
 
         // A skipped row's visit would only have left its point and value in eval.
         const auto leaveSkipped = [&](std::size_t row) {
             r.eval.xRe = s.gridRe;
             r.eval.xIm = std::bit_cast<Single>(rows_[row]);
-            r.eval.fRe = values[row].re;
-            r.eval.fIm = values[row].im;
+            r.eval.fRe = valueOf(row).re;
+            r.eval.fIm = valueOf(row).im;
         };
         bool lastSkipped = false;
         for (int block = 0; block < blocks_; ++block) {
             const std::size_t begin = std::size_t(block) * kBlockRows;
             const std::size_t end = std::min(rows_.size(), begin + kBlockRows);
-            if (clean[block] && s.fTolerance.f() == tolerance_) {
+            if (blocks[block].clean && s.fTolerance.f() == tolerance_) {
                 r.counters.evaluations += end - begin;
                 lastSkipped = true;
                 continue;
             }
             for (std::size_t row = begin; row < end; ++row) {
-                if (routed[row] == kSkip && s.fTolerance.f() == tolerance_) {
+                const unsigned char routed = blocks[block].routed[row - begin];
+                if (routed == kSkip && s.fTolerance.f() == tolerance_) {
                     ++r.counters.evaluations;
                     lastSkipped = true;
                     continue;
@@ -220,7 +220,7 @@ public:
                 if (lastSkipped && row > 0)
                     leaveSkipped(row - 1);   // seen by a fault of this visit
                 s.gridIm = std::bit_cast<Single>(rows_[row]);
-                VisitGridPoint(r, routed[row] == kFaulted ? nullptr : &values[row]);
+                VisitGridPoint(r, routed == kFaulted ? nullptr : &valueOf(row));
                 lastSkipped = false;
             }
         }
@@ -251,8 +251,10 @@ private:
         const Single gridRe = std::bit_cast<Single>(columns_[std::size_t(first_) + b]);
         const std::size_t begin = std::size_t(block) * kBlockRows;
         const std::size_t end = std::min(rows_.size(), begin + kBlockRows);
-        ComplexValue* values = &values_[b * rows_.size()];
-        unsigned char* routed = &routed_[b * rows_.size()];
+        Block& data = blockData_[std::size_t(b) * blocks_ + block];
+        ComplexValue* values = data.values.data() - begin;
+        unsigned char* routed = data.routed.data() - begin;
+        const Single tolerance = tolerance_;
         bool clean = true;
         for (std::size_t row = begin; row < end; row += 4) {
             const std::size_t count = std::min<std::size_t>(4, end - row);
@@ -279,12 +281,12 @@ private:
                 }
                 values[row + k] = f[k];
                 const bool candidate = GridPointRoute(r.condition, r.search, gridRe, xIm[k], f[k].re, f[k].im,
-                                                      Single(tolerance_)) != Route::Skip;
+                                                      tolerance) != Route::Skip;
                 routed[row + k] = candidate ? kVisit : kSkip;
                 clean = clean && !candidate;
             }
         }
-        clean_[b * blocks_ + block] = clean;
+        data.clean = clean;
     }
 
     std::vector<float> rows_, columns_;
@@ -293,8 +295,14 @@ private:
     std::ptrdiff_t first_ = 0;   // the first column of the batch evaluated
     int columnCount_ = 0;
     float tolerance_ = 0;        // the tolerance the routes were tried with
-    std::vector<ComplexValue> values_;
-    std::vector<unsigned char> routed_, clean_;
+    // The rows of a block of one column, in cache lines of their own (each is written by
+    // one thread). clean: no row to visit at tolerance_.
+    struct alignas(64) Block {
+        bool clean;
+        std::array<unsigned char, kBlockRows> routed;
+        std::array<ComplexValue, kBlockRows> values;
+    };
+    std::vector<Block> blockData_;   // kColumns columns of blocks_ blocks
 };
 
 }  // namespace
