@@ -97,6 +97,16 @@ int PolynomialDegree(const RunState& r)
     return static_cast<int>(n);
 }
 
+bool KnownDegree(const RunState& r, int& degree)
+{
+    try {
+        degree = PolynomialDegree(r);
+        return true;
+    } catch (const RuntimeFault&) {
+        return false;
+    }
+}
+
 void EvaluatePolynomial(RunState& r)
 {
     const int n = PolynomialDegree(r);

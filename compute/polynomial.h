@@ -28,6 +28,8 @@ inline ComplexValue HornerValue(const Single* coefficients, int degree, Single x
 
 // The degree as an index of the coefficients (a degree beyond the table is error 9).
 int PolynomialDegree(const RunState& r);
+// The same without the fault: false when PolynomialDegree would raise it.
+bool KnownDegree(const RunState& r, int& degree);
 
 // The smallest extended value whose magnitude rounds beyond the float range: below it,
 // a value is stored without a fault.

@@ -169,7 +169,7 @@ public:
     {
         const std::size_t most = std::size_t(1) << 24;
         float columnsAfter;
-        if (!LoopValues(r.search.scanStepIm, rowLimit, rowStep, most, rows_, rowsAfter_)
+        if (!KnownDegree(r, degree_) || !LoopValues(r.search.scanStepIm, rowLimit, rowStep, most, rows_, rowsAfter_)
             || !LoopValues(r.condition.xrMin, columnLimit, columnStep, most, columns_, columnsAfter))
             return false;
         blocks_ = int((rows_.size() + kBlockRows - 1) / kBlockRows);
@@ -240,7 +240,7 @@ private:
         columnCount_ = int(std::min<std::size_t>(kColumns, columns_.size() - column));
         tolerance_ = r.search.fTolerance.f();
         const Single* coefficients = r.definition.coefficients.data();
-        const int degree = PolynomialDegree(r);
+        const int degree = degree_;
         RunChunks(columnCount_ * blocks_, [&](int chunk) {
             EvaluateBlock(r, coefficients, degree, chunk / blocks_, chunk % blocks_);
         });
@@ -289,6 +289,7 @@ private:
         data.clean = clean;
     }
 
+    int degree_ = 0;
     std::vector<float> rows_, columns_;
     float rowsAfter_ = 0;
     int blocks_ = 0;

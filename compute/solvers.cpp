@@ -105,9 +105,9 @@ void Walk(RunState& r, Single& c, Single& s, MisfitKind kind, Band band, KnownVa
 
 }  // namespace
 
-KnownValues::KnownValues(const RunState& r)
-    : coefficients_(r.definition.coefficients.data()), degree_(PolynomialDegree(r))
+KnownValues::KnownValues(const RunState& r) : coefficients_(r.definition.coefficients.data())
 {
+    degreeKnown_ = KnownDegree(r, degree_);
 }
 
 bool KnownValues::Find(Single re, Single im, ComplexValue& f) const
@@ -153,7 +153,7 @@ void KnownValues::Ahead(const Single* re, const Single* im, int count)
             batchIm[n] = im[k];
             ++n;
         }
-    if (n == 0)
+    if (n == 0 || !degreeKnown_)
         return;
     for (int k = n; k < 4; ++k) {
         batchRe[k] = batchRe[0];

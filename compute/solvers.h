@@ -34,7 +34,8 @@ private:
     int count_ = 0;
     int next_ = 0;
     const Single* coefficients_;
-    int degree_;
+    int degree_ = 0;
+    bool degreeKnown_;   // else nothing is evaluated ahead
 };
 
 void LevelSearch(RunState& r);

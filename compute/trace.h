@@ -25,11 +25,6 @@ std::array<Single, 40> CandidateOffsets();
 // candidateF and residual; it becomes nextPoint when strictly better than bestResidual.
 void ExamineCandidate(RunState& r);
 
-// The whole sweep of a step at once (the same choice and the same fields as
-// ExamineCandidate for every candidate in sweep order), on the worker threads; false,
-// with nothing changed, when a candidate would raise a fault: the plain sweep then runs.
-bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets);
-
 enum class TraceEnd { None, RealAxis, Box };
 // One step: the 1,600 candidates, the refinement, the two ends (a step that makes no
 // progress ends as at the box), the drawing, the storing and the advance.
