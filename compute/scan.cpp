@@ -46,18 +46,28 @@ bool LoopValues(Single start, Single limit, Single step, std::size_t most, std::
 
 enum class Route { Skip, LevelMax, LevelMin, Edge };
 
+// What the gate and the candidate test compare with (fixed for the scan).
+struct RouteLimits {
+    Single fxMax, fxMin, xrMin, xrMax, xiMax, scanStepRe, scanStepIm;
+};
+
+RouteLimits LimitsOf(const RunState& r)
+{
+    const SearchCondition& sc = r.condition;
+    return {sc.fxMax, sc.fxMin, sc.xrMin, sc.xrMax, sc.xiMax, r.search.scanStepRe, r.search.scanStepIm};
+}
+
 // The gate and the candidate test of a grid point with f = fRe + i fIm.
-Route GridPointRoute(const SearchCondition& sc, const SearchState& s, Ext gridRe, Ext gridIm, Ext fRe, Ext fIm,
-                     Ext tolerance)
+Route GridPointRoute(const RouteLimits& l, Ext gridRe, Ext gridIm, Ext fRe, Ext fIm, Ext tolerance)
 {
     if (fabsl(fIm) > 10 * tolerance)
         return Route::Skip;
-    if (fabsl(fRe - sc.fxMax) < 100 * tolerance)
+    if (fabsl(fRe - l.fxMax) < 100 * tolerance)
         return Route::LevelMax;
-    if (fabsl(fRe - sc.fxMin) < 100 * tolerance)
+    if (fabsl(fRe - l.fxMin) < 100 * tolerance)
         return Route::LevelMin;
-    if (fabsl(gridRe - sc.xrMin) < 0.5L * s.scanStepRe || fabsl(gridIm - sc.xiMax) < 0.5L * s.scanStepIm
-        || fabsl(gridRe - sc.xrMax) < 0.5L * s.scanStepRe)
+    if (fabsl(gridRe - l.xrMin) < 0.5L * l.scanStepRe || fabsl(gridIm - l.xiMax) < 0.5L * l.scanStepIm
+        || fabsl(gridRe - l.xrMax) < 0.5L * l.scanStepRe)
         return Route::Edge;
     return Route::Skip;
 }
@@ -110,7 +120,7 @@ void VisitGridPoint(RunState& r, const ComplexValue* evaluated = nullptr)
         EvaluatePolynomial(r);
     }
 
-    const Route route = GridPointRoute(sc, s, s.gridRe, s.gridIm, e.fRe, e.fIm, s.fTolerance);
+    const Route route = GridPointRoute(LimitsOf(r), s.gridRe, s.gridIm, e.fRe, e.fIm, s.fTolerance);
     if (route == Route::Skip)
         return;
     if (route == Route::LevelMax)
@@ -153,15 +163,25 @@ void VisitGridPoint(RunState& r, const ComplexValue* evaluated = nullptr)
     TraceCurve(r);
 }
 
-// The grid evaluated ahead, a batch of columns at a time, on the worker threads. The
+// The grid evaluated ahead, a batch of columns at a time, on the worker threads: while
+// this thread visits the columns of one batch, the workers evaluate the next one. The
 // evaluations are pure, so taking them from here is the same as evaluating at the visit;
 // the gate and the candidate test are tried ahead with the tolerance of the moment, and
-// the visits skip the points that fail them while the tolerance stays the same. All
-// else happens in the visits, in the scan's order.
+// the visits skip the points that fail them while the tolerance stays the same. All else
+// happens in the visits, in the scan's order.
 class GridAhead {
 public:
     static constexpr int kColumns = 8;       // per batch: some 16,000 points at the initial ranges
     static constexpr int kBlockRows = 128;   // per chunk of work
+
+    GridAhead() = default;
+    GridAhead(const GridAhead&) = delete;
+    GridAhead& operator=(const GridAhead&) = delete;
+    ~GridAhead()
+    {
+        if (started_)
+            WaitChunks();   // its workers write into this object
+    }
 
     // False when the rows or the columns cannot be known ahead (a sum beyond the float
     // range, or too many of them): then the plain loops run, and raise what they raise.
@@ -173,12 +193,14 @@ public:
             || !LoopValues(r.condition.xrMin, columnLimit, columnStep, most, columns_, columnsAfter))
             return false;
         blocks_ = int((rows_.size() + kBlockRows - 1) / kBlockRows);
-        blockData_.resize(std::size_t(kColumns) * blocks_);
-        first_ = -kColumns;
+        coefficients_ = r.definition.coefficients.data();
+        limits_ = LimitsOf(r);
+        for (Batch& batch : batches_) {
+            batch.owner = this;
+            batch.blocks.resize(std::size_t(kColumns) * blocks_);
+        }
         return true;
     }
-
-    float rowsAfter() const { return rowsAfter_; }
 
     // The rows of column `column` (its index in the scan, gridRe its value); false when
     // the column is not the one expected (it is then visited the plain way).
@@ -187,9 +209,8 @@ public:
         SearchState& s = r.search;
         if (column >= columns_.size() || s.gridRe.f() != columns_[column])
             return false;
-        if (column >= std::size_t(first_ + kColumns))
-            Evaluate(r, column);
-        const Block* blocks = &blockData_[(column - std::size_t(first_)) * blocks_];
+        const Batch& batch = BatchOf(r, column);
+        const Block* blocks = &batch.blocks[(column - std::size_t(batch.first)) * blocks_];
         const auto valueOf = [&](std::size_t row) -> const ComplexValue& {
             return blocks[row / kBlockRows].values[row % kBlockRows];
         };
@@ -205,14 +226,14 @@ public:
         for (int block = 0; block < blocks_; ++block) {
             const std::size_t begin = std::size_t(block) * kBlockRows;
             const std::size_t end = std::min(rows_.size(), begin + kBlockRows);
-            if (blocks[block].clean && s.fTolerance.f() == tolerance_) {
+            if (blocks[block].clean && s.fTolerance.f() == batch.tolerance) {
                 r.counters.evaluations += end - begin;
                 lastSkipped = true;
                 continue;
             }
             for (std::size_t row = begin; row < end; ++row) {
                 const unsigned char routed = blocks[block].routed[row - begin];
-                if (routed == kSkip && s.fTolerance.f() == tolerance_) {
+                if (routed == kSkip && s.fTolerance.f() == batch.tolerance) {
                     ++r.counters.evaluations;
                     lastSkipped = true;
                     continue;
@@ -233,28 +254,76 @@ public:
 private:
     static constexpr unsigned char kSkip = 0, kVisit = 1, kFaulted = 2;
 
-    // Columns `column` on, as many as the batch holds.
-    void Evaluate(const RunState& r, std::size_t column)
+    // The rows of a block of one column, in cache lines of their own (each is written by
+    // one thread). clean: no row to visit at the batch's tolerance.
+    struct alignas(64) Block {
+        bool clean;
+        std::array<unsigned char, kBlockRows> routed;
+        std::array<ComplexValue, kBlockRows> values;
+    };
+
+    struct Batch {
+        GridAhead* owner = nullptr;
+        std::ptrdiff_t first = -1;   // its first column; -1: none yet
+        int columnCount = 0;
+        float tolerance = 0;         // the tolerance the routes were tried with
+        std::vector<Block> blocks;   // kColumns columns of blocks_ blocks
+    };
+
+    // The batch that holds `column`, evaluated: the one started ahead, or one evaluated
+    // now; the batch after it is then started.
+    const Batch& BatchOf(const RunState& r, std::size_t column)
     {
-        first_ = std::ptrdiff_t(column);
-        columnCount_ = int(std::min<std::size_t>(kColumns, columns_.size() - column));
-        tolerance_ = r.search.fTolerance.f();
-        const Single* coefficients = r.definition.coefficients.data();
-        const int degree = degree_;
-        RunChunks(columnCount_ * blocks_, [&](int chunk) {
-            EvaluateBlock(r, coefficients, degree, chunk / blocks_, chunk % blocks_);
-        });
+        Batch& current = batches_[current_];
+        if (current.first >= 0 && column >= std::size_t(current.first)
+            && column < std::size_t(current.first) + std::size_t(current.columnCount))
+            return current;
+        current_ = 1 - current_;
+        Batch& next = batches_[current_];
+        if (started_ && next.first == std::ptrdiff_t(column)) {
+            WaitChunks();
+            started_ = false;
+        } else {
+            if (started_) {
+                WaitChunks();
+                started_ = false;
+            }
+            Fill(next, r, column);
+            RunChunkTask(next.columnCount * blocks_, ChunkTask{EvaluateChunk, &next});
+        }
+        // The next batch, on the workers while this thread visits this one.
+        const std::size_t after = column + std::size_t(next.columnCount);
+        if (after < columns_.size() && workerThreads() > 1) {
+            Batch& ahead = batches_[1 - current_];
+            Fill(ahead, r, after);
+            StartChunkTask(ahead.columnCount * blocks_, ChunkTask{EvaluateChunk, &ahead});
+            started_ = true;
+        }
+        return next;
     }
 
-    void EvaluateBlock(const RunState& r, const Single* coefficients, int degree, int b, int block)
+    void Fill(Batch& batch, const RunState& r, std::size_t column) const
     {
-        const Single gridRe = std::bit_cast<Single>(columns_[std::size_t(first_) + b]);
+        batch.first = std::ptrdiff_t(column);
+        batch.columnCount = int(std::min<std::size_t>(kColumns, columns_.size() - column));
+        batch.tolerance = r.search.fTolerance.f();
+    }
+
+    static void EvaluateChunk(const void* object, int chunk)
+    {
+        Batch& batch = *const_cast<Batch*>(static_cast<const Batch*>(object));
+        batch.owner->EvaluateBlock(batch, chunk / batch.owner->blocks_, chunk % batch.owner->blocks_);
+    }
+
+    void EvaluateBlock(Batch& batch, int b, int block) const
+    {
+        const Single gridRe = std::bit_cast<Single>(columns_[std::size_t(batch.first) + b]);
         const std::size_t begin = std::size_t(block) * kBlockRows;
         const std::size_t end = std::min(rows_.size(), begin + kBlockRows);
-        Block& data = blockData_[std::size_t(b) * blocks_ + block];
+        Block& data = batch.blocks[std::size_t(b) * blocks_ + block];
         ComplexValue* values = data.values.data() - begin;
         unsigned char* routed = data.routed.data() - begin;
-        const Single tolerance = tolerance_;
+        const Single tolerance = batch.tolerance;
         bool clean = true;
         for (std::size_t row = begin; row < end; row += 4) {
             const std::size_t count = std::min<std::size_t>(4, end - row);
@@ -265,14 +334,14 @@ private:
             ComplexValue f[4];
             bool faulted = false;
             try {
-                HornerValues4(coefficients, degree, xRe, xIm, f);
+                HornerValues4(coefficients_, degree_, xRe, xIm, f);
             } catch (const RuntimeFault&) {
                 faulted = true;
             }
             for (std::size_t k = 0; k < count; ++k) {
                 if (faulted) {
                     try {
-                        f[k] = HornerValue(coefficients, degree, xRe[k], xIm[k]);
+                        f[k] = HornerValue(coefficients_, degree_, xRe[k], xIm[k]);
                     } catch (const RuntimeFault&) {
                         routed[row + k] = kFaulted;   // the visit evaluates it, and raises the fault
                         clean = false;
@@ -280,8 +349,7 @@ private:
                     }
                 }
                 values[row + k] = f[k];
-                const bool candidate = GridPointRoute(r.condition, r.search, gridRe, xIm[k], f[k].re, f[k].im,
-                                                      tolerance) != Route::Skip;
+                const bool candidate = GridPointRoute(limits_, gridRe, xIm[k], f[k].re, f[k].im, tolerance) != Route::Skip;
                 routed[row + k] = candidate ? kVisit : kSkip;
                 clean = clean && !candidate;
             }
@@ -289,21 +357,15 @@ private:
         data.clean = clean;
     }
 
+    const Single* coefficients_ = nullptr;
     int degree_ = 0;
+    RouteLimits limits_{};
     std::vector<float> rows_, columns_;
     float rowsAfter_ = 0;
     int blocks_ = 0;
-    std::ptrdiff_t first_ = 0;   // the first column of the batch evaluated
-    int columnCount_ = 0;
-    float tolerance_ = 0;        // the tolerance the routes were tried with
-    // The rows of a block of one column, in cache lines of their own (each is written by
-    // one thread). clean: no row to visit at tolerance_.
-    struct alignas(64) Block {
-        bool clean;
-        std::array<unsigned char, kBlockRows> routed;
-        std::array<ComplexValue, kBlockRows> values;
-    };
-    std::vector<Block> blockData_;   // kColumns columns of blocks_ blocks
+    Batch batches_[2];
+    int current_ = 0;
+    bool started_ = false;   // the other batch is being evaluated on the workers
 };
 
 }  // namespace
