@@ -1,5 +1,8 @@
 // Complete runs at the window's initial ranges, steps and magnification, from the
-// controls' values to the last drawing, on an in-memory backing picture.
+// controls' values to the last drawing, on an in-memory backing picture; each case with
+// one thread and with every core. Beside each run: the cost of one bare evaluation of
+// its polynomial (one thread) and the ratio of the run's time to the cost of its
+// evaluations, and whether the run with every core left what the run with one left.
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -10,6 +13,7 @@
 
 #include "app/quenzelor.h"
 #include "compute/polynomial.h"
+#include "compute/worker_pool.h"
 #include "platform/backing_picture.h"
 #include "platform/memory_controls.h"
 
@@ -52,7 +56,9 @@ const BenchCase kCases[] = {
     {"e 1e-5x^10", [](MemoryControls& c) { c.setControlText("EDITC10", "0.00001"); }},
 };
 
-double seconds(std::chrono::steady_clock::duration d)
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
@@ -63,28 +69,62 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The median time of one bare evaluation of the run's polynomial over its grid points.
+// What a run leaves that must not depend on the thread count: its points, its curve
+// ends, its counts and its picture.
+struct RunDigest {
+    std::vector<float> points;
+    QImage picture;
+    long long evaluations = 0, traceSteps = 0;
+    bool operator==(const RunDigest&) const = default;
+};
+
+RunDigest digestOf(const RunState& r, const BackingPicture& picture)
+{
+    RunDigest d;
+    for (int i = 0; i <= int(r.results.resultCount.f()); ++i) {
+        d.points.push_back(r.results.resultRe(i).f());
+        d.points.push_back(r.results.resultIm(i).f());
+        d.points.push_back(r.results.resultF(i).f());
+    }
+    for (int i = 0; i <= int(r.curveEnds.curveEndCount.f()); ++i) {
+        d.points.push_back(r.curveEnds.curveEndRe(i).f());
+        d.points.push_back(r.curveEnds.curveEndIm(i).f());
+    }
+    d.picture = picture.image();
+    d.evaluations = r.counters.evaluations;
+    d.traceSteps = r.counters.traceSteps;
+    return d;
+}
+
+// The median time of one bare EvaluatePolynomial of the run's polynomial, one thread,
+// over the run's grid points (every eighth column); the run's state is left as it was.
 double bareEvaluationCost(RunState& r)
 {
     const SearchCondition& c = r.condition;
-    std::vector<double> perCall;
-    for (int rep = 0; rep < 3; ++rep) {
-        long long calls = 0;
-        Ext sink = 0;
-        auto start = std::chrono::steady_clock::now();
-        for (Single re = c.xrMin; re <= c.xrMax; re = re + Ext(c.xrStep) * 8) {
-            for (Single im = c.xiStep; im <= c.xiMax; im = im + Ext(c.xiStep) * 0.5L) {
-                r.eval.xRe = re;
-                r.eval.xIm = im;
-                EvaluatePolynomial(r);
-                sink += r.eval.fIm;
-                ++calls;
-            }
+    std::vector<Single> re, im;
+    for (Single x = c.xrMin; x <= c.xrMax + c.xrStep; x = x + Ext(c.xrStep) * 4)
+        for (Single y = c.xiStep; y <= c.xiMax + c.xiStep; y = y + Ext(c.xiStep) * 0.5L) {
+            re.push_back(x);
+            im.push_back(y);
         }
-        perCall.push_back(seconds(std::chrono::steady_clock::now() - start) / calls);
-        if (sink == 12345.678L)
-            std::puts("");
+    const Evaluation savedEval = r.eval;
+    const RunCounters savedCounters = r.counters;
+    std::vector<double> perCall;
+    Ext sink = 0;
+    for (int rep = 0; rep < 7; ++rep) {
+        const Clock::time_point start = Clock::now();
+        for (std::size_t i = 0; i < re.size(); ++i) {
+            r.eval.xRe = re[i];
+            r.eval.xIm = im[i];
+            EvaluatePolynomial(r);
+        }
+        perCall.push_back(seconds(Clock::now() - start) / double(re.size()));
+        sink += r.eval.fIm;
     }
+    r.eval = savedEval;
+    r.counters = savedCounters;
+    if (sink == 12345.678L)
+        std::puts("");
     return median(perCall);
 }
 
@@ -95,33 +135,49 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int cores = machineCores();
+    const int repetitions = 5;
 
-    std::printf("%-30s %10s %12s %8s %8s %7s %12s %7s\n", "case", "median s", "evaluations",
-                "steps", "points", "threads", "bare ns", "ratio");
+    std::printf("%d cores; median of %d runs each\n", cores, repetitions);
+    std::printf("%-30s %7s %9s %12s %7s %7s %8s %8s %7s %s\n", "case", "threads", "median s", "evaluations",
+                "steps", "points", "bare ns", "ratio", "speedup", "same");
     for (const BenchCase& bench : kCases) {
         MemoryControls controls;
         bench.define(controls);
-        BackingPicture picture;
         int faults = 0;
-        RunHost host{picture, controls, [&](const RuntimeFault&) { ++faults; }};
-
-        const int repetitions = 3;
-        std::vector<double> times;
-        RunState r;
-        for (int rep = 0; rep < repetitions; ++rep) {
-            r = RunState{};
-            std::string dir;
-            auto start = std::chrono::steady_clock::now();
-            RunQuenzelor(r, ClearAndExec, dir, host);
-            times.push_back(seconds(std::chrono::steady_clock::now() - start));
+        double oneThreadTime = 0;
+        RunDigest oneThread;
+        for (const int threads : {1, cores}) {
+            setWorkerThreads(threads);
+            BackingPicture picture;
+            RunHost host{picture, controls, [&](const RuntimeFault&) { ++faults; }};
+            std::vector<double> times;
+            RunState r;
+            for (int rep = 0; rep < repetitions; ++rep) {
+                r = RunState{};
+                std::string dir;
+                const Clock::time_point start = Clock::now();
+                RunQuenzelor(r, ClearAndExec, dir, host);
+                times.push_back(seconds(Clock::now() - start));
+            }
+            const double runTime = median(times);
+            setWorkerThreads(1);
+            const double bare = bareEvaluationCost(r);
+            const RunDigest digest = digestOf(r, picture);
+            const char* same = "";
+            if (threads == 1) {
+                oneThreadTime = runTime;
+                oneThread = digest;
+            } else {
+                same = digest == oneThread ? "yes" : "NO";
+            }
+            std::printf("%-30s %7d %9.3f %12lld %7lld %7.0f %8.1f %8.2f %7.1f %s%s\n", bench.name, threads, runTime,
+                        r.counters.evaluations, r.counters.traceSteps, double(r.results.resultCount.f()),
+                        bare * 1e9, runTime / (double(r.counters.evaluations) * bare), oneThreadTime / runTime,
+                        same, faults ? "  (fault)" : "");
+            std::fflush(stdout);
         }
-        double runTime = median(times);
-        double bare = bareEvaluationCost(r);
-        std::printf("%-30s %10.3f %12lld %8lld %8.0f %7d %12.1f %7.2f%s\n", bench.name, runTime,
-                    r.counters.evaluations, r.counters.traceSteps, double(r.results.resultCount.f()), 1,
-                    bare * 1e9, runTime / (r.counters.evaluations * bare),
-                    faults ? "  (fault)" : "");
-        std::fflush(stdout);
     }
+    setWorkerThreads(cores);
     return 0;
 }

@@ -81,12 +81,36 @@ void MagnifyCoefficients(RunState& r)
         d.coefficients(i) = d.coefficients(i) * r.condition.fxMag;
 }
 
-void EvaluatePolynomial(RunState& r)
+int PolynomialDegree(const RunState& r)
 {
     const Table<Single>& c = r.definition.coefficients;
-    const int n = static_cast<int>(roundHalfAway(r.definition.degree));
+    const float degree = r.definition.degree.f();
+    // A whole degree inside the table needs no rounding (the usual case, taken fast).
+    const std::size_t size = c.upper() + 1;   // 0 for a table not allocated
+    if (degree >= 0.0f && degree < float(size)) {
+        const int n = static_cast<int>(degree);
+        if (float(n) == degree)
+            return n;
+    }
+    const long long n = roundHalfAway(r.definition.degree);
     (void)c(n);   // a degree beyond the table is error 9, as any index
-    const ComplexValue f = HornerValue(c.data(), n, r.eval.xRe, r.eval.xIm);
+    return static_cast<int>(n);
+}
+
+bool KnownDegree(const RunState& r, int& degree)
+{
+    try {
+        degree = PolynomialDegree(r);
+        return true;
+    } catch (const RuntimeFault&) {
+        return false;
+    }
+}
+
+void EvaluatePolynomial(RunState& r)
+{
+    const int n = PolynomialDegree(r);
+    const ComplexValue f = HornerValue(r.definition.coefficients.data(), n, r.eval.xRe, r.eval.xIm);
     r.eval.fRe = f.re;
     r.eval.fIm = f.im;
     ++r.counters.evaluations;

@@ -1,17 +1,75 @@
 #include "compute/scan.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <vector>
+
 #include "compute/polynomial.h"
 #include "compute/solvers.h"
 #include "compute/trace.h"
+#include "compute/worker_pool.h"
 #include "plot/view.h"
 
 namespace {
 
 // The loops of the scan go on while the variable is <= the limit, or >= it when the
 // step is negative.
-bool LoopGoesOn(Single variable, Single limit, Single step)
+bool LoopGoesOn(Ext variable, Ext limit, Ext step)
 {
     return step < 0 ? variable >= limit : variable <= limit;
+}
+
+// The values a counting loop's variable takes (start, then each sum rounded, while the
+// loop goes on) and the value it ends with. False when a sum would leave the float range
+// (the loop itself raises that fault) or there would be more than `most` values.
+bool LoopValues(Single start, Single limit, Single step, std::size_t most, std::vector<float>& values,
+                float& after)
+{
+    values.clear();
+    float variable = start.f();
+    for (;;) {
+        if (values.size() == most)
+            return false;
+        values.push_back(variable);
+        const Ext sum = Ext(variable) + step;
+        if (!(fabsl(sum) < kBeyondSingle))
+            return false;
+        variable = static_cast<float>(sum);
+        if (!LoopGoesOn(variable, limit, step)) {
+            after = variable;
+            return true;
+        }
+    }
+}
+
+enum class Route { Skip, LevelMax, LevelMin, Edge };
+
+// What the gate and the candidate test compare with (fixed for the scan).
+struct RouteLimits {
+    Single fxMax, fxMin, xrMin, xrMax, xiMax, scanStepRe, scanStepIm;
+};
+
+RouteLimits LimitsOf(const RunState& r)
+{
+    const SearchCondition& sc = r.condition;
+    return {sc.fxMax, sc.fxMin, sc.xrMin, sc.xrMax, sc.xiMax, r.search.scanStepRe, r.search.scanStepIm};
+}
+
+// The gate and the candidate test of a grid point with f = fRe + i fIm.
+Route GridPointRoute(const RouteLimits& l, Ext gridRe, Ext gridIm, Ext fRe, Ext fIm, Ext tolerance)
+{
+    if (fabsl(fIm) > 10 * tolerance)
+        return Route::Skip;
+    if (fabsl(fRe - l.fxMax) < 100 * tolerance)
+        return Route::LevelMax;
+    if (fabsl(fRe - l.fxMin) < 100 * tolerance)
+        return Route::LevelMin;
+    if (fabsl(gridRe - l.xrMin) < 0.5L * l.scanStepRe || fabsl(gridIm - l.xiMax) < 0.5L * l.scanStepIm
+        || fabsl(gridRe - l.xrMax) < 0.5L * l.scanStepRe)
+        return Route::Edge;
+    return Route::Skip;
 }
 
 // The StartKind of an accepted start from the fRe, fIm that its solver left; false
@@ -44,8 +102,9 @@ bool ClassifyStart(RunState& r)
 }
 
 // One grid point (gridRe, gridIm): gate, candidate test, refinement, acceptance,
-// duplicate test, record, start kind and the trace.
-void VisitGridPoint(RunState& r)
+// duplicate test, record, start kind and the trace. f at the point is evaluated, or
+// taken from `evaluated` (evaluated beforehand; it counts as this visit's evaluation).
+void VisitGridPoint(RunState& r, const ComplexValue* evaluated = nullptr)
 {
     SearchState& s = r.search;
     const SearchCondition& sc = r.condition;
@@ -53,37 +112,37 @@ void VisitGridPoint(RunState& r)
 
     e.xRe = s.gridRe;
     e.xIm = s.gridIm;
-    EvaluatePolynomial(r);
-    if (fabsl(e.fIm) > 10 * s.fTolerance)
-        return;
-
-    bool levelRoute;
-    if (fabsl(e.fRe - sc.fxMax) < 100 * s.fTolerance) {
-        e.targetLevel = sc.fxMax;
-        levelRoute = true;
-    } else if (fabsl(e.fRe - sc.fxMin) < 100 * s.fTolerance) {
-        e.targetLevel = sc.fxMin;
-        levelRoute = true;
-    } else if (fabsl(s.gridRe - sc.xrMin) < 0.5L * s.scanStepRe
-               || fabsl(s.gridIm - sc.xiMax) < 0.5L * s.scanStepIm
-               || fabsl(s.gridRe - sc.xrMax) < 0.5L * s.scanStepRe) {
-        e.targetLevel = e.fRe;
-        levelRoute = false;
+    if (evaluated) {
+        e.fRe = evaluated->re;
+        e.fIm = evaluated->im;
+        ++r.counters.evaluations;
     } else {
-        return;
+        EvaluatePolynomial(r);
     }
 
-    if (levelRoute) {
+    const Route route = GridPointRoute(LimitsOf(r), s.gridRe, s.gridIm, e.fRe, e.fIm, s.fTolerance);
+    if (route == Route::Skip)
+        return;
+    if (route == Route::LevelMax)
+        e.targetLevel = sc.fxMax;
+    else if (route == Route::LevelMin)
+        e.targetLevel = sc.fxMin;
+    else
+        e.targetLevel = e.fRe;
+
+    KnownValues known(r);   // the grid point's value is the solvers' first
+    known.Add(s.gridRe, s.gridIm, {e.fRe, e.fIm});
+    if (route != Route::Edge) {
         e.seedRe = s.gridRe;
         e.seedIm = s.gridIm;
-        LevelSearch(r);
+        LevelSearch(r, known);
         e.seedRe = e.xRe;
         e.seedIm = e.xIm;
-        LevelSearch(r);
+        LevelSearch(r, known);
     } else {
         e.seedRe = s.gridRe;
         e.seedIm = s.gridIm;
-        RealValueSearch(r);
+        RealValueSearch(r, known);
         if (e.fRe < sc.fxMin - s.fTolerance || e.fRe > sc.fxMax + s.fTolerance)
             return;
     }
@@ -103,6 +162,211 @@ void VisitGridPoint(RunState& r)
         return;   // recorded, so it blocks later starts, but not traced
     TraceCurve(r);
 }
+
+// The grid evaluated ahead, a batch of columns at a time, on the worker threads: while
+// this thread visits the columns of one batch, the workers evaluate the next one. The
+// evaluations are pure, so taking them from here is the same as evaluating at the visit;
+// the gate and the candidate test are tried ahead with the tolerance of the moment, and
+// the visits skip the points that fail them while the tolerance stays the same. All else
+// happens in the visits, in the scan's order.
+class GridAhead {
+public:
+    static constexpr int kColumns = 8;       // per batch: some 16,000 points at the initial ranges
+    static constexpr int kBlockRows = 128;   // per chunk of work
+
+    GridAhead() = default;
+    GridAhead(const GridAhead&) = delete;
+    GridAhead& operator=(const GridAhead&) = delete;
+    ~GridAhead()
+    {
+        if (started_)
+            WaitChunks();   // its workers write into this object
+    }
+
+    // False when the rows or the columns cannot be known ahead (a sum beyond the float
+    // range, or too many of them): then the plain loops run, and raise what they raise.
+    bool Prepare(const RunState& r, Single rowLimit, Single rowStep, Single columnLimit, Single columnStep)
+    {
+        const std::size_t most = std::size_t(1) << 24;
+        float columnsAfter;
+        if (!KnownDegree(r, degree_) || !LoopValues(r.search.scanStepIm, rowLimit, rowStep, most, rows_, rowsAfter_)
+            || !LoopValues(r.condition.xrMin, columnLimit, columnStep, most, columns_, columnsAfter))
+            return false;
+        blocks_ = int((rows_.size() + kBlockRows - 1) / kBlockRows);
+        coefficients_ = r.definition.coefficients.data();
+        limits_ = LimitsOf(r);
+        for (Batch& batch : batches_) {
+            batch.owner = this;
+            batch.blocks.resize(std::size_t(kColumns) * blocks_);
+        }
+        return true;
+    }
+
+    // The rows of column `column` (its index in the scan, gridRe its value); false when
+    // the column is not the one expected (it is then visited the plain way).
+    bool Visit(RunState& r, std::size_t column)
+    {
+        SearchState& s = r.search;
+        if (column >= columns_.size() || s.gridRe.f() != columns_[column])
+            return false;
+        const Batch& batch = BatchOf(r, column);
+        const Block* blocks = &batch.blocks[(column - std::size_t(batch.first)) * blocks_];
+        const auto valueOf = [&](std::size_t row) -> const ComplexValue& {
+            return blocks[row / kBlockRows].values[row % kBlockRows];
+        };
+
+        // A skipped row's visit would only have left its point and value in eval.
+        const auto leaveSkipped = [&](std::size_t row) {
+            r.eval.xRe = s.gridRe;
+            r.eval.xIm = std::bit_cast<Single>(rows_[row]);
+            r.eval.fRe = valueOf(row).re;
+            r.eval.fIm = valueOf(row).im;
+        };
+        bool lastSkipped = false;
+        for (int block = 0; block < blocks_; ++block) {
+            const std::size_t begin = std::size_t(block) * kBlockRows;
+            const std::size_t end = std::min(rows_.size(), begin + kBlockRows);
+            if (blocks[block].clean && s.fTolerance.f() == batch.tolerance) {
+                r.counters.evaluations += end - begin;
+                lastSkipped = true;
+                continue;
+            }
+            for (std::size_t row = begin; row < end; ++row) {
+                const unsigned char routed = blocks[block].routed[row - begin];
+                if (routed == kSkip && s.fTolerance.f() == batch.tolerance) {
+                    ++r.counters.evaluations;
+                    lastSkipped = true;
+                    continue;
+                }
+                if (lastSkipped && row > 0)
+                    leaveSkipped(row - 1);   // seen by a fault of this visit
+                s.gridIm = std::bit_cast<Single>(rows_[row]);
+                VisitGridPoint(r, routed == kFaulted ? nullptr : &valueOf(row));
+                lastSkipped = false;
+            }
+        }
+        if (lastSkipped)
+            leaveSkipped(rows_.size() - 1);
+        s.gridIm = std::bit_cast<Single>(rowsAfter_);
+        return true;
+    }
+
+private:
+    static constexpr unsigned char kSkip = 0, kVisit = 1, kFaulted = 2;
+
+    // The rows of a block of one column, in cache lines of their own (each is written by
+    // one thread). clean: no row to visit at the batch's tolerance.
+    struct alignas(64) Block {
+        bool clean;
+        std::array<unsigned char, kBlockRows> routed;
+        std::array<ComplexValue, kBlockRows> values;
+    };
+
+    struct Batch {
+        GridAhead* owner = nullptr;
+        std::ptrdiff_t first = -1;   // its first column; -1: none yet
+        int columnCount = 0;
+        float tolerance = 0;         // the tolerance the routes were tried with
+        std::vector<Block> blocks;   // kColumns columns of blocks_ blocks
+    };
+
+    // The batch that holds `column`, evaluated: the one started ahead, or one evaluated
+    // now; the batch after it is then started.
+    const Batch& BatchOf(const RunState& r, std::size_t column)
+    {
+        Batch& current = batches_[current_];
+        if (current.first >= 0 && column >= std::size_t(current.first)
+            && column < std::size_t(current.first) + std::size_t(current.columnCount))
+            return current;
+        current_ = 1 - current_;
+        Batch& next = batches_[current_];
+        if (started_ && next.first == std::ptrdiff_t(column)) {
+            WaitChunks();
+            started_ = false;
+        } else {
+            if (started_) {
+                WaitChunks();
+                started_ = false;
+            }
+            Fill(next, r, column);
+            RunChunkTask(next.columnCount * blocks_, ChunkTask{EvaluateChunk, &next});
+        }
+        // The next batch, on the workers while this thread visits this one.
+        const std::size_t after = column + std::size_t(next.columnCount);
+        if (after < columns_.size() && workerThreads() > 1) {
+            Batch& ahead = batches_[1 - current_];
+            Fill(ahead, r, after);
+            StartChunkTask(ahead.columnCount * blocks_, ChunkTask{EvaluateChunk, &ahead});
+            started_ = true;
+        }
+        return next;
+    }
+
+    void Fill(Batch& batch, const RunState& r, std::size_t column) const
+    {
+        batch.first = std::ptrdiff_t(column);
+        batch.columnCount = int(std::min<std::size_t>(kColumns, columns_.size() - column));
+        batch.tolerance = r.search.fTolerance.f();
+    }
+
+    static void EvaluateChunk(const void* object, int chunk)
+    {
+        Batch& batch = *const_cast<Batch*>(static_cast<const Batch*>(object));
+        batch.owner->EvaluateBlock(batch, chunk / batch.owner->blocks_, chunk % batch.owner->blocks_);
+    }
+
+    void EvaluateBlock(Batch& batch, int b, int block) const
+    {
+        const Single gridRe = std::bit_cast<Single>(columns_[std::size_t(batch.first) + b]);
+        const std::size_t begin = std::size_t(block) * kBlockRows;
+        const std::size_t end = std::min(rows_.size(), begin + kBlockRows);
+        Block& data = batch.blocks[std::size_t(b) * blocks_ + block];
+        ComplexValue* values = data.values.data() - begin;
+        unsigned char* routed = data.routed.data() - begin;
+        const Single tolerance = batch.tolerance;
+        bool clean = true;
+        for (std::size_t row = begin; row < end; row += 4) {
+            const std::size_t count = std::min<std::size_t>(4, end - row);
+            Single xRe[4] = {gridRe, gridRe, gridRe, gridRe};
+            Single xIm[4];
+            for (std::size_t k = 0; k < 4; ++k)
+                xIm[k] = std::bit_cast<Single>(rows_[row + std::min(k, count - 1)]);
+            ComplexValue f[4];
+            bool faulted = false;
+            try {
+                HornerValues4(coefficients_, degree_, xRe, xIm, f);
+            } catch (const RuntimeFault&) {
+                faulted = true;
+            }
+            for (std::size_t k = 0; k < count; ++k) {
+                if (faulted) {
+                    try {
+                        f[k] = HornerValue(coefficients_, degree_, xRe[k], xIm[k]);
+                    } catch (const RuntimeFault&) {
+                        routed[row + k] = kFaulted;   // the visit evaluates it, and raises the fault
+                        clean = false;
+                        continue;
+                    }
+                }
+                values[row + k] = f[k];
+                const bool candidate = GridPointRoute(limits_, gridRe, xIm[k], f[k].re, f[k].im, tolerance) != Route::Skip;
+                routed[row + k] = candidate ? kVisit : kSkip;
+                clean = clean && !candidate;
+            }
+        }
+        data.clean = clean;
+    }
+
+    const Single* coefficients_ = nullptr;
+    int degree_ = 0;
+    RouteLimits limits_{};
+    std::vector<float> rows_, columns_;
+    float rowsAfter_ = 0;
+    int blocks_ = 0;
+    Batch batches_[2];
+    int current_ = 0;
+    bool started_ = false;   // the other batch is being evaluated on the workers
+};
 
 }  // namespace
 
@@ -146,6 +410,9 @@ void GridScan(RunState& r)
     // Columns and rows in half steps; the coordinates are accumulated sums.
     const Single columnLimit = sc.xrMax + s.scanStepRe;
     const Single columnStep = 0.5L * s.scanStepRe;
+    GridAhead ahead;
+    bool aheadKnown = false;
+    std::size_t column = 0;
     s.gridRe = sc.xrMin;
     do {
         p.point1.re = s.gridRe;     // progress mark above the plan view
@@ -155,13 +422,18 @@ void GridScan(RunState& r)
 
         const Single rowLimit = sc.xiMax + s.scanStepIm;
         const Single rowStep = 0.5L * s.scanStepIm;
-        s.gridIm = s.scanStepIm;
-        do {
-            VisitGridPoint(r);
-            s.gridIm = s.gridIm + rowStep;
-        } while (LoopGoesOn(s.gridIm, rowLimit, rowStep));
+        if (column == 0)
+            aheadKnown = ahead.Prepare(r, rowLimit, rowStep, columnLimit, columnStep);
+        if (!aheadKnown || !ahead.Visit(r, column)) {
+            s.gridIm = s.scanStepIm;
+            do {
+                VisitGridPoint(r);
+                s.gridIm = s.gridIm + rowStep;
+            } while (LoopGoesOn(s.gridIm, rowLimit, rowStep));
+        }
 
         s.gridRe = s.gridRe + columnStep;
+        ++column;
     } while (LoopGoesOn(s.gridRe, columnLimit, columnStep));
 
     // Erase the marks: full steps up to xrMax only.

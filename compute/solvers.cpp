@@ -1,5 +1,7 @@
 #include "compute/solvers.h"
 
+#include <bit>
+
 #include "compute/polynomial.h"
 
 namespace {
@@ -19,17 +21,63 @@ struct Band {
     Ext low, high;
 };
 
-// One compass walk along the coordinate c with the signed step s. The first probe
-// is kept on a tie; a later step only when strictly better. A reversed sign stays in
-// s for the caller's later walks along this axis.
-void Walk(RunState& r, Single& c, Single& s, MisfitKind kind, Band band)
+// c + delta rounded to single precision, as a store rounds it; false when that store
+// would raise a fault.
+bool Moved(Single c, Ext delta, Single& moved)
+{
+    const Ext sum = c + delta;
+    if (!(fabsl(sum) < kBeyondSingle))
+        return false;
+    moved = std::bit_cast<Single>(static_cast<float>(sum));
+    return true;
+}
+
+// Evaluates ahead the points c0, c0 + s, ... (count of them, each sum rounded) along the
+// walked coordinate, the other one as it stands.
+void StepsAhead(RunState& r, KnownValues& known, bool alongRe, Single c0, Single s, int count)
+{
+    Single re[4], im[4];
+    Single c = c0;
+    int n = 0;
+    for (; n < count; ++n) {
+        if (n > 0 && !Moved(c, s, c))
+            break;
+        re[n] = alongRe ? c : r.eval.xRe;
+        im[n] = alongRe ? r.eval.xIm : c;
+    }
+    known.Ahead(re, im, n);
+}
+
+// One compass walk along the coordinate c (eval.xRe or eval.xIm) with the signed step s.
+// The first probe is kept on a tie; a later step only when strictly better. A reversed
+// sign stays in s for the caller's later walks along this axis.
+void Walk(RunState& r, Single& c, Single& s, MisfitKind kind, Band band, KnownValues& known)
 {
     SolverWork& w = r.solver;
-    EvaluatePolynomial(r);
+    const bool alongRe = &c == &r.eval.xRe;
+    known.Evaluate(r);   // mostly where the walk before ended, so known
     w.bestMisfit = MisfitOf(r, kind);
 
+    // The probe and the walk's next point either way (one step beyond the probe, or one
+    // step back past the start) are evaluated together.
+    Single probe, beyond, back, behind;
+    if (Moved(c, s, probe)) {
+        Single re[3], im[3];
+        Single points[3] = {probe, probe, probe};
+        int n = 1;
+        if (Moved(probe, s, beyond))
+            points[n++] = beyond;
+        if (Moved(probe, -Ext(s), back) && Moved(back, -Ext(s), behind))
+            points[n++] = behind;
+        for (int k = 0; k < n; ++k) {
+            re[k] = alongRe ? points[k] : r.eval.xRe;
+            im[k] = alongRe ? r.eval.xIm : points[k];
+        }
+        known.Ahead(re, im, n);
+    }
+
     c = c + s;
-    EvaluatePolynomial(r);
+    known.Evaluate(r);
     w.trialMisfit = MisfitOf(r, kind);
     if (w.trialMisfit > w.bestMisfit) {
         c = c - s;
@@ -38,11 +86,13 @@ void Walk(RunState& r, Single& c, Single& s, MisfitKind kind, Band band)
         w.bestMisfit = w.trialMisfit;
     }
 
-    for (;;) {
+    for (bool first = true;; first = false) {
         c = c + s;
         if (band.active && (c < band.low || c > band.high))
             return;   // left outside the band, not evaluated
-        EvaluatePolynomial(r);
+        if (!first)
+            StepsAhead(r, known, alongRe, c, s, 4);   // a longer walk: its next steps
+        known.Evaluate(r);
         w.trialMisfit = MisfitOf(r, kind);
         if (w.trialMisfit < w.bestMisfit) {
             w.bestMisfit = w.trialMisfit;
@@ -55,7 +105,83 @@ void Walk(RunState& r, Single& c, Single& s, MisfitKind kind, Band band)
 
 }  // namespace
 
+KnownValues::KnownValues(const RunState& r) : coefficients_(r.definition.coefficients.data())
+{
+    degreeKnown_ = KnownDegree(r, degree_);
+}
+
+bool KnownValues::Find(Single re, Single im, ComplexValue& f) const
+{
+    const std::uint32_t reBits = std::bit_cast<std::uint32_t>(re.f());
+    const std::uint32_t imBits = std::bit_cast<std::uint32_t>(im.f());
+    for (int k = 0; k < count_; ++k)
+        if (entries_[k].re == reBits && entries_[k].im == imBits) {
+            f = entries_[k].f;
+            return true;
+        }
+    return false;
+}
+
+void KnownValues::Add(Single re, Single im, ComplexValue f)
+{
+    entries_[next_] = {std::bit_cast<std::uint32_t>(re.f()), std::bit_cast<std::uint32_t>(im.f()), f};
+    next_ = (next_ + 1) % kEntries;
+    count_ = count_ < kEntries ? count_ + 1 : kEntries;
+}
+
+void KnownValues::Evaluate(RunState& r)
+{
+    ComplexValue f;
+    if (Find(r.eval.xRe, r.eval.xIm, f)) {
+        r.eval.fRe = f.re;
+        r.eval.fIm = f.im;
+        ++r.counters.evaluations;
+        return;
+    }
+    EvaluatePolynomial(r);
+    Add(r.eval.xRe, r.eval.xIm, {r.eval.fRe, r.eval.fIm});
+}
+
+void KnownValues::Ahead(const Single* re, const Single* im, int count)
+{
+    Single batchRe[4], batchIm[4];
+    int n = 0;
+    ComplexValue f;
+    for (int k = 0; k < count; ++k)
+        if (!Find(re[k], im[k], f)) {
+            batchRe[n] = re[k];
+            batchIm[n] = im[k];
+            ++n;
+        }
+    if (n == 0 || !degreeKnown_)
+        return;
+    for (int k = n; k < 4; ++k) {
+        batchRe[k] = batchRe[0];
+        batchIm[k] = batchIm[0];
+    }
+    ComplexValue values[4];
+    try {
+        HornerValues4(coefficients_, degree_, batchRe, batchIm, values);
+    } catch (const RuntimeFault&) {
+        return;
+    }
+    for (int k = 0; k < n; ++k)
+        Add(batchRe[k], batchIm[k], values[k]);
+}
+
 void LevelSearch(RunState& r)
+{
+    KnownValues known(r);
+    LevelSearch(r, known);
+}
+
+void RealValueSearch(RunState& r)
+{
+    KnownValues known(r);
+    RealValueSearch(r, known);
+}
+
+void LevelSearch(RunState& r, KnownValues& known)
 {
     Evaluation& e = r.eval;
     SolverWork& w = r.solver;
@@ -68,8 +194,8 @@ void LevelSearch(RunState& r)
     w.walkStepIm = sc.xiStep;
     for (int stage = 1; stage <= 2; ++stage) {
         for (int pass = 1; pass <= 2; ++pass) {
-            Walk(r, e.xRe, w.walkStepRe, MisfitKind::Level, none);
-            Walk(r, e.xIm, w.walkStepIm, MisfitKind::Level, none);
+            Walk(r, e.xRe, w.walkStepRe, MisfitKind::Level, none, known);
+            Walk(r, e.xIm, w.walkStepIm, MisfitKind::Level, none, known);
         }
         if (stage == 1) {
             w.walkStepRe = w.walkStepRe / 10;
@@ -78,7 +204,7 @@ void LevelSearch(RunState& r)
     }
 }
 
-void RealValueSearch(RunState& r)
+void RealValueSearch(RunState& r, KnownValues& known)
 {
     Evaluation& e = r.eval;
     SolverWork& w = r.solver;
@@ -94,9 +220,9 @@ void RealValueSearch(RunState& r)
                          || fabsl(e.seedRe - sc.xrMax) < 3 * sc.xrStep;
     if (alongIm) {
         const Band band{true, s.gridIm - 1.5L * sc.xiStep, s.gridIm + 1.5L * sc.xiStep};
-        Walk(r, e.xIm, w.walkStepIm, MisfitKind::RealValue, band);
+        Walk(r, e.xIm, w.walkStepIm, MisfitKind::RealValue, band, known);
     } else {
         const Band band{true, s.gridRe - 1.5L * sc.xrStep, s.gridRe + 1.5L * sc.xrStep};
-        Walk(r, e.xRe, w.walkStepRe, MisfitKind::RealValue, band);
+        Walk(r, e.xRe, w.walkStepRe, MisfitKind::RealValue, band, known);
     }
 }

@@ -1,5 +1,6 @@
 #include "compute/trace.h"
 
+#include "compute/candidate_sweep.h"
 #include "compute/polynomial.h"
 #include "compute/scan.h"
 #include "compute/solvers.h"
@@ -63,6 +64,16 @@ bool LeftTheBox(const RunState& r)
            || next.im < sc.xiMin - s.scanStepIm || next.im > sc.xiMax + s.scanStepIm
            || fRe < sc.fxMin - s.fTolerance || fRe > sc.fxMax + s.fTolerance;
 }
+
+// Ends the next step's sweep, posted ahead, when a step ends otherwise than by going on.
+struct NextSweepGuard {
+    bool goesOn = false;
+    ~NextSweepGuard()
+    {
+        if (!goesOn)
+            CancelNextSweep();
+    }
+};
 
 bool SamePoint(const ModelPoint& a, const ModelPoint& b)
 {
@@ -154,28 +165,16 @@ void ExamineCandidate(RunState& r)
 {
     TraceState& t = r.trace;
     Evaluation& e = r.eval;
-    const Single pi = t.pi;
 
-    t.candidateAzimuth = t.azimuth + pi * t.azimuthOffset / 180;
-    t.candidatePolar = t.polarAngle + pi * t.polarOffset / 180;
-    if (t.candidateAzimuth < -pi)
-        t.candidateAzimuth = t.candidateAzimuth + 2 * pi;
-    if (t.candidateAzimuth > pi)
-        t.candidateAzimuth = t.candidateAzimuth - 2 * pi;
-    if (t.candidatePolar < 0)
-        t.candidatePolar = -t.candidatePolar;
-    if (t.candidatePolar > pi)
-        t.candidatePolar = 2 * pi - t.candidatePolar;
+    t.candidateAzimuth = CandidateAzimuth(t.azimuth, OffsetAngle(t.azimuthOffset, t.pi), t.pi);
+    t.candidatePolar = CandidatePolar(t.polarAngle, OffsetAngle(t.polarOffset, t.pi), t.pi);
 
     // Each function is taken once per candidate (the same values as taken where used).
     const Ext cosPolar = cosl(t.candidatePolar);
     const Ext sinPolar = sinl(t.candidatePolar);
 
-    // A full step within about 18 degrees of the f axis, a quarter step otherwise.
-    if (fabsl(cosPolar) < 0.95f)
-        r.search.fTolerance = r.condition.fxStep / 4;
-    else
-        r.search.fTolerance = r.condition.fxStep;
+    const Single quarterStep = r.condition.fxStep / 4;
+    r.search.fTolerance = StepLength(r.condition.fxStep, quarterStep, cosPolar);
     const Single h = r.search.fTolerance;
 
     e.xRe = t.tracePoint.re + h * sinPolar * cosl(t.candidateAzimuth);
@@ -198,22 +197,28 @@ TraceEnd TraceStep(RunState& r)
     TraceState& t = r.trace;
     static const std::array<Single, 40> offsets = CandidateOffsets();
 
+    NextSweepGuard guard;
     ++r.counters.traceSteps;
     t.bestResidual = 100000000.0L;   // nextPoint and the best direction carry over
-    for (const Single azimuthOffset : offsets) {
-        t.azimuthOffset = azimuthOffset;
-        for (const Single polarOffset : offsets) {
-            t.polarOffset = polarOffset;
-            ExamineCandidate(r);
+    if (!SweepCandidates(r, offsets)) {
+        // The plain sweep raises the fault, where and as a step raises it.
+        for (const Single azimuthOffset : offsets) {
+            t.azimuthOffset = azimuthOffset;
+            for (const Single polarOffset : offsets) {
+                t.polarOffset = polarOffset;
+                ExamineCandidate(r);
+            }
         }
     }
 
     // Decided by the last candidate's polar angle, not by the chosen one's.
-    if (fabsl(cosl(t.candidatePolar)) > 0.2f) {
+    if (fabsl(CandidatePolarCosine(r)) > 0.2f) {
         e.seedRe = t.nextPoint.re;
         e.seedIm = t.nextPoint.im;
         e.targetLevel = t.nextPoint.f;
-        LevelSearch(r);
+        KnownValues known(r);
+        AddChosenValue(r, known);   // its first evaluation: the chosen candidate's
+        LevelSearch(r, known);
         t.nextPoint.re = e.xRe;
         t.nextPoint.im = e.xIm;
     }
@@ -225,6 +230,10 @@ TraceEnd TraceStep(RunState& r)
         AppendCurveEnd(r);   // (xRe, xIm) of the last evaluation
         return TraceEnd::Box;
     }
+
+    // The trace goes on from nextPoint: the next step's sweep can start while this one draws.
+    ReleaseNextSweep(r);
+    guard.goesOn = true;
 
     r.plot.point1 = t.nextPoint;
     r.plot.drawColor = 0.0L;
@@ -240,9 +249,11 @@ TraceEnd TraceStep(RunState& r)
 
 void TraceCurve(RunState& r)
 {
+    CancelNextSweep();   // one left by an earlier trace that ended by a fault
     StartTrace(r);
     for (long long steps = 0;; ++steps) {
         if (steps == r.traceStepLimit) {
+            CancelNextSweep();
             AppendCurveEnd(r);   // as at the box, with the last evaluation's point
             return;
         }

@@ -7,7 +7,11 @@
 // Single rounds it once and checks it (beyond the float range: 6, NaN: 5).
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <source_location>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/fault.h"
@@ -64,13 +68,50 @@ inline long long roundHalfAway(Ext value, std::source_location where = std::sour
 // The "integer part" of a value: its floor.
 inline Ext integerPart(Ext value) { return std::floor(value); }
 
+// Storage that calloc zero-fills: an element made without a value is left as calloc made
+// it (all bytes zero, which is T's zero), so a large table costs no writes, and no pages,
+// until it is used.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        void* p = std::calloc(n, sizeof(T));
+        if (p == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) { std::free(p); }
+    template <class U>
+    void construct(U*)
+    {
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    bool operator==(const ZeroedAllocator&) const { return true; }
+};
+
 // A zero-filled table with indices 0 .. upper; any other index is error 9.
 template <class T>
 class Table {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
 public:
     Table() = default;
     explicit Table(std::size_t upper) : items_(upper + 1) {}
-    void allocate(std::size_t upper) { items_.assign(upper + 1, T{}); }
+    void allocate(std::size_t upper)
+    {
+        items_ = Items();   // fresh storage, zero-filled
+        items_.resize(upper + 1);
+    }
     void release() { items_.clear(); items_.shrink_to_fit(); }
     std::size_t upper() const { return items_.size() - 1; }
 
@@ -94,5 +135,6 @@ private:
             throw RuntimeFault(ErrIndex, where.line());
         return static_cast<std::size_t>(i);
     }
-    std::vector<T> items_;
+    using Items = std::vector<T, ZeroedAllocator<T>>;
+    Items items_;
 };

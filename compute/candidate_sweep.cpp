@@ -1,0 +1,552 @@
+#include "compute/candidate_sweep.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "compute/polynomial.h"
+#include "compute/worker_pool.h"
+
+// A candidate's offset in radians, as its direction's expression forms it (not rounded).
+Ext OffsetAngle(Single offset, Single pi) { return pi * offset / 180; }
+
+// The candidate's azimuth, wrapped into -pi .. pi.
+Single CandidateAzimuth(Single azimuth, Ext offsetAngle, Single pi)
+{
+    Single candidate = azimuth + offsetAngle;
+    if (candidate < -pi)
+        candidate = candidate + 2 * pi;
+    if (candidate > pi)
+        candidate = candidate - 2 * pi;
+    return candidate;
+}
+
+// The candidate's polar angle, folded into 0 .. pi (its azimuth unchanged).
+Single CandidatePolar(Single polarAngle, Ext offsetAngle, Single pi)
+{
+    Single candidate = polarAngle + offsetAngle;
+    if (candidate < 0)
+        candidate = -candidate;
+    if (candidate > pi)
+        candidate = 2 * pi - candidate;
+    return candidate;
+}
+
+// A full step within about 18 degrees of the f axis, a quarter step (fxStep / 4)
+// otherwise.
+Single StepLength(Single fxStep, Single quarterStep, Ext cosPolar)
+{
+    if (fabsl(cosPolar) < 0.95f)
+        return quarterStep;
+    return fxStep;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct SineCosine {
+    Ext sine, cosine;
+};
+
+// sinl and cosl of the candidates' angles, remembered by the angle's value and shared by
+// every thread. A step's angles are mostly those of the step before, shifted by whole
+// offsets, so nineteen in twenty are found here; the values are the functions' own. An
+// entry is written by one thread at a time (another one that finds it busy does not
+// remember its value) and is read as found only when its key is the same before and
+// after the reading.
+class AngleMemo {
+public:
+    SineCosine Of(Single angle)
+    {
+        const std::uint32_t key = std::bit_cast<std::uint32_t>(angle.f());
+        Entry& entry = entries_[(key * 2654435761u) >> (32 - kBits)];
+        std::uint32_t found = entry.key.load(std::memory_order_acquire);
+        if (found == key) {
+            std::array<std::uint64_t, 3> words;
+            for (int w = 0; w < 3; ++w)
+                words[w] = entry.words[w].load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (entry.key.load(std::memory_order_relaxed) == key)
+                return Unpacked(words);
+        }
+        const SineCosine value{sinl(angle), cosl(angle)};
+        if (found != kBusy && entry.key.compare_exchange_strong(found, kBusy, std::memory_order_relaxed)) {
+            std::atomic_thread_fence(std::memory_order_release);
+            const std::array<std::uint64_t, 3> words = Packed(value);
+            for (int w = 0; w < 3; ++w)
+                entry.words[w].store(words[w], std::memory_order_relaxed);
+            entry.key.store(key, std::memory_order_release);
+        }
+        return value;
+    }
+
+private:
+    static constexpr int kBits = 12;
+    // Two NaNs: never an angle.
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu, kBusy = 0xFFFFFFFEu;
+    static constexpr std::size_t kBytes = 10;   // of an x87 extended value
+
+    static std::array<std::uint64_t, 3> Packed(const SineCosine& value)
+    {
+        std::array<std::uint64_t, 3> words{};
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(words.data());
+        std::memcpy(bytes, &value.sine, kBytes);
+        std::memcpy(bytes + kBytes, &value.cosine, kBytes);
+        return words;
+    }
+
+    static SineCosine Unpacked(const std::array<std::uint64_t, 3>& words)
+    {
+        SineCosine value{0, 0};
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(words.data());
+        std::memcpy(&value.sine, bytes, kBytes);
+        std::memcpy(&value.cosine, bytes + kBytes, kBytes);
+        return value;
+    }
+
+    struct alignas(32) Entry {
+        std::atomic<std::uint32_t> key{kEmpty};
+        std::atomic<std::uint64_t> words[3];
+    };
+    Entry entries_[1 << kBits];
+};
+
+AngleMemo& TheAngleMemo()
+{
+    static AngleMemo memo;
+    return memo;
+}
+
+std::uint32_t Bits(Single value) { return std::bit_cast<std::uint32_t>(value.f()); }
+
+// What the directions of a step's candidates are made from.
+struct DirectionInput {
+    Single azimuth, polarAngle, traceF, fxStep, quarterStep, pi;
+    const std::array<Ext, 40>* offsetAngles;   // OffsetAngle of the 40 offsets, with this pi
+
+    std::array<std::uint32_t, 5> Key() const
+    {
+        return {Bits(azimuth), Bits(polarAngle), Bits(traceF), Bits(fxStep), Bits(pi)};
+    }
+};
+
+// The polar side of a step's candidates. The 40 polar angles do not depend on the
+// azimuth offsets: each is folded, and its sine, cosine, step length and f are taken once
+// per step (and thread), with the values ExamineCandidate takes.
+struct PolarSide {
+    bool made = false;
+    bool faulted = false;
+    std::array<std::uint32_t, 4> key{};   // polarAngle, fxStep, pi, traceF
+    std::array<Single, 40> polar, stepLength, candidateF;
+    std::array<Ext, 40> stepSin;          // stepLength * sin(polar), as the point's expression forms it
+    std::array<Ext, 40> cosine;
+};
+
+// The polar side for `in`, made on this thread unless it was the last one made here.
+// Of its parts, all but the candidates' f depend on the polar angle alone (with fxStep and
+// pi), which a trace often comes back to within a few steps: they are kept for the last
+// few angles. A fault marks the side faulted: the step then takes the plain sweep, which
+// raises it.
+const PolarSide& ThePolarSide(const DirectionInput& in)
+{
+    constexpr int kKept = 4;
+    thread_local PolarSide kept[kKept];
+    thread_local int last = 0;
+    const std::array<std::uint32_t, 4> key = {Bits(in.polarAngle), Bits(in.fxStep), Bits(in.pi), Bits(in.traceF)};
+    PolarSide& latest = kept[last];
+    if (latest.made && latest.key == key)
+        return latest;
+
+    int found = -1;
+    for (int k = 0; k < kKept; ++k)
+        if (kept[k].made && !kept[k].faulted && std::equal(key.begin(), key.begin() + 3, kept[k].key.begin()))
+            found = k;
+    PolarSide& side = found >= 0 ? kept[found] : kept[(last + 1) % kKept];
+    last = int(&side - kept);
+    side.key = key;
+    side.made = true;
+    try {
+        if (found < 0) {
+            // Each thread begins at another angle: the angles new to the memo (often a
+            // fourth of them) are then computed on several threads at once, each one
+            // found in the memo by the others.
+            AngleMemo& memo = TheAngleMemo();
+            const int begin = workerIndex() * 7 % 40;
+            for (int n = 0; n < 40; ++n) {
+                const int j = (begin + n) % 40;
+                side.polar[j] = CandidatePolar(in.polarAngle, (*in.offsetAngles)[j], in.pi);
+                const SineCosine functions = memo.Of(side.polar[j]);
+                side.stepLength[j] = StepLength(in.fxStep, in.quarterStep, functions.cosine);
+                side.stepSin[j] = side.stepLength[j] * functions.sine;
+                side.cosine[j] = functions.cosine;
+            }
+        }
+        for (int j = 0; j < 40; ++j)
+            side.candidateF[j] = in.traceF + side.stepLength[j] * side.cosine[j];
+        side.faulted = false;
+    } catch (const RuntimeFault&) {
+        side.faulted = true;
+    }
+    return side;
+}
+
+// What a chunk of candidates leaves: its first smallest residual below the threshold
+// (polarIndex -1 when none) with that candidate's direction and point, and, in the chunk
+// that holds it, what the step's last candidate leaves. `computed` is the number of the
+// sweep it was computed for (another one: not computed).
+struct alignas(64) SweepResult {
+    std::uint64_t computed;
+    bool faulted;
+    int polarIndex;
+    float residual;
+    Single xRe, xIm, azimuth, polar, candidateF, fRe, fIm;
+    Single lastRe, lastIm, lastFRe, lastFIm, lastAzimuth, lastPolar, lastStepLength, lastCandidateF;
+    Ext lastResidual, lastCosine;
+};
+
+// The cosine of the last candidate's polar angle, as the sweep took it.
+struct PolarCosine {
+    std::uint32_t angle = 0xFFFFFFFFu;
+    Ext cosine = 0;
+};
+
+PolarCosine& LastPolar()
+{
+    thread_local PolarCosine last;
+    return last;
+}
+
+// f at the point the sweep chose, as the sweep evaluated it: the refinement's first
+// evaluation.
+struct ChosenValue {
+    bool known = false;
+    Single re, im;
+    ComplexValue f;
+};
+
+ChosenValue& TheChosenValue()
+{
+    thread_local ChosenValue chosen;
+    return chosen;
+}
+
+// A step's sweep as a job. It can be posted before its trace point is known: its chunks
+// then make their directions (which depend on the step's direction and f only) while the
+// run's thread refines the step before, and wait until that thread releases the point
+// (or cancels the sweep: the trace has ended).
+struct StepSweep {
+    // Written by the run's thread before the job is posted.
+    DirectionInput directions;
+    std::array<Single, 201> coefficients{};   // a copy: the job reads nothing of the run
+    int degree = 0;
+    float threshold = 0;   // bestResidual at the start of the step
+    int chunkCount = 0;
+    std::uint64_t number = 0;
+    bool pending = false;    // posted on the workers, not yet taken
+    bool released = false;
+    // The release: number << 2 | state (1 go, 2 cancelled), after the point.
+    std::atomic<std::uint64_t> release{0};
+    std::atomic<std::uint32_t> traceRe{0}, traceIm{0};
+    SweepResult results[40];
+};
+
+constexpr std::uint64_t kGo = 1, kCancelled = 2;
+// How long a chunk waits for its point before it leaves it to the run's thread (which
+// then computes it itself): far longer than a refinement takes.
+constexpr auto kReleaseWait = std::chrono::milliseconds(2);
+
+StepSweep& TheStepSweep()
+{
+    thread_local StepSweep sweep;
+    return sweep;
+}
+
+// A chunk of the sweep: the candidates in sweep order from group `first` to group `end`,
+// a group being four polar angles of one azimuth. Any fault marks the result faulted (the
+// plain sweep then raises it); nothing of the run is written.
+void SweepChunk(const void* object, int chunk)
+{
+    StepSweep& sweep = *const_cast<StepSweep*>(static_cast<const StepSweep*>(object));
+    constexpr int kGroups = 400;   // 1,600 candidates, four at a time
+    const int first = chunk * kGroups / sweep.chunkCount;
+    const int end = (chunk + 1) * kGroups / sweep.chunkCount;
+    const DirectionInput& in = sweep.directions;
+    SweepResult& out = sweep.results[chunk];
+    out.computed = 0;
+    out.faulted = false;
+    out.polarIndex = -1;
+    try {
+        const PolarSide& side = ThePolarSide(in);
+        if (side.faulted) {
+            out.faulted = true;
+            out.computed = sweep.number;
+            return;
+        }
+        // Local copies: the loop below then needs no memory that its stores could change.
+        const std::array<Single, 40> candidateF = side.candidateF;
+        const std::array<Ext, 40> stepSin = side.stepSin;
+        const int firstAzimuth = first / 10, endAzimuth = (end + 9) / 10;
+        std::array<Single, 40> azimuth;
+        std::array<SineCosine, 40> functions;
+        AngleMemo& memo = TheAngleMemo();
+        for (int i = firstAzimuth; i < endAzimuth; ++i) {
+            azimuth[i] = CandidateAzimuth(in.azimuth, (*in.offsetAngles)[i], in.pi);
+            functions[i] = memo.Of(azimuth[i]);
+        }
+
+        // The point, once released.
+        const Clock::time_point since = Clock::now();
+        for (unsigned spins = 0;; ++spins) {
+            const std::uint64_t release = sweep.release.load(std::memory_order_acquire);
+            if (release >> 2 == sweep.number) {
+                if ((release & 3) == kCancelled)
+                    return;
+                break;
+            }
+            if (spins % 256 == 255 && Clock::now() - since > kReleaseWait)
+                return;
+            CpuRelax();
+        }
+        const Ext traceRe = std::bit_cast<float>(sweep.traceRe.load(std::memory_order_relaxed));
+        const Ext traceIm = std::bit_cast<float>(sweep.traceIm.load(std::memory_order_relaxed));
+        const Single* const coefficients = sweep.coefficients.data();
+        const int degree = sweep.degree;
+
+        float bestResidual = sweep.threshold;
+        int bestAzimuth = -1, bestPolar = -1;
+        Single bestRe, bestIm;
+        ComplexValue bestF{};
+        bool faulted = false;
+        Single xRe[4], xIm[4];
+        ComplexValue f[4];
+        Ext residual = 0;
+        for (int azimuthIndex = firstAzimuth; azimuthIndex < endAzimuth; ++azimuthIndex) {
+            const Ext cosAzimuth = functions[azimuthIndex].cosine;
+            const Ext sinAzimuth = functions[azimuthIndex].sine;
+            const int groupEnd = std::min(end, azimuthIndex * 10 + 10);
+            for (int group = std::max(first, azimuthIndex * 10); group < groupEnd; ++group) {
+                const int polarFirst = group % 10 * 4;
+                for (int k = 0; k < 4; ++k) {
+                    // Within range by the step's bounds, so rounded without a check.
+                    xRe[k] = std::bit_cast<Single>(static_cast<float>(traceRe + stepSin[polarFirst + k] * cosAzimuth));
+                    xIm[k] = std::bit_cast<Single>(static_cast<float>(traceIm + stepSin[polarFirst + k] * sinAzimuth));
+                }
+                HornerValues4(coefficients, degree, xRe, xIm, f);
+                for (int k = 0; k < 4; ++k) {
+                    const Ext misfitF = f[k].re - candidateF[polarFirst + k];
+                    residual = misfitF * misfitF + f[k].im * f[k].im;
+                    if (!(residual < bestResidual)) {
+                        // Not better, so not rounded; beyond the float range it is a fault.
+                        faulted = faulted || !(residual < kBeyondSingle);
+                    } else if (const float rounded = static_cast<float>(residual); rounded < bestResidual) {
+                        bestResidual = rounded;
+                        bestAzimuth = azimuthIndex;
+                        bestPolar = polarFirst + k;
+                        bestRe = xRe[k];
+                        bestIm = xIm[k];
+                        bestF = f[k];
+                    }
+                }
+            }
+        }
+        out.faulted = faulted;
+        if (bestPolar >= 0) {
+            out.residual = bestResidual;
+            out.polarIndex = bestPolar;
+            out.xRe = bestRe;
+            out.xIm = bestIm;
+            out.fRe = bestF.re;
+            out.fIm = bestF.im;
+            out.azimuth = azimuth[bestAzimuth];
+            out.polar = side.polar[bestPolar];
+            out.candidateF = candidateF[bestPolar];
+        }
+        if (end == kGroups) {
+            // The step's last candidate: the fourth of the last group.
+            out.lastRe = xRe[3];
+            out.lastIm = xIm[3];
+            out.lastFRe = f[3].re;
+            out.lastFIm = f[3].im;
+            out.lastAzimuth = azimuth[39];
+            out.lastPolar = side.polar[39];
+            out.lastStepLength = side.stepLength[39];
+            out.lastCandidateF = candidateF[39];
+            out.lastResidual = residual;
+            out.lastCosine = side.cosine[39];
+        }
+    } catch (const RuntimeFault&) {
+        out.faulted = true;
+    }
+    out.computed = sweep.number;
+}
+
+bool SameCoefficients(const StepSweep& sweep, const RunState& r, int degree)
+{
+    if (degree != sweep.degree)
+        return false;
+    for (int i = 0; i <= degree; ++i)
+        if (Bits(sweep.coefficients[i]) != Bits(r.definition.coefficients.data()[i]))
+            return false;
+    return true;
+}
+
+// A sweep made ready for `directions`, as a new job.
+void PrepareSweep(StepSweep& sweep, const RunState& r, int degree, const DirectionInput& directions, float threshold)
+{
+    sweep.directions = directions;
+    sweep.degree = degree;
+    std::copy_n(r.definition.coefficients.data(), sweep.degree + 1, sweep.coefficients.begin());
+    sweep.threshold = threshold;
+    // A few chunks per thread, so that a thread done early can take over from a slow one.
+    sweep.chunkCount = workerThreads() == 1 ? 1 : std::min(2 * workerThreads(), 40);
+    ++sweep.number;
+    sweep.released = false;
+}
+
+void ReleaseSweep(StepSweep& sweep, Single traceRe, Single traceIm)
+{
+    sweep.traceRe.store(Bits(traceRe), std::memory_order_relaxed);
+    sweep.traceIm.store(Bits(traceIm), std::memory_order_relaxed);
+    sweep.release.store(sweep.number << 2 | kGo, std::memory_order_release);
+    sweep.released = true;
+}
+
+// Ends a sweep posted ahead that will not be taken (its chunks return at once).
+void CancelPendingSweep()
+{
+    StepSweep& sweep = TheStepSweep();
+    if (!sweep.pending)
+        return;
+    if (!sweep.released)
+        sweep.release.store(sweep.number << 2 | kCancelled, std::memory_order_release);
+    WaitChunks();
+    sweep.pending = false;
+}
+
+
+}  // namespace
+
+bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
+{
+    TraceState& t = r.trace;
+    Evaluation& e = r.eval;
+    StepSweep& sweep = TheStepSweep();
+    const Single fxStep = r.condition.fxStep;
+    const Ext bound = 1e38L;   // |point| + |step| below this cannot round beyond the float range
+    int degree;
+    if (!(fabsl(t.tracePoint.re) < bound && fabsl(t.tracePoint.im) < bound && fabsl(fxStep) < bound)
+        || !KnownDegree(r, degree)) {
+        CancelPendingSweep();
+        return false;
+    }
+
+    // The offsets in radians, the same for every step with the same pi.
+    thread_local std::uint32_t anglesPi = 0xFFFFFFFFu;
+    thread_local std::array<Ext, 40> offsetAngles;
+    if (Bits(t.pi) != anglesPi) {
+        CancelPendingSweep();   // it reads them
+        for (int i = 0; i < 40; ++i)
+            offsetAngles[i] = OffsetAngle(offsets[i], t.pi);
+        anglesPi = Bits(t.pi);
+    }
+    const Single quarterStep = fxStep / 4;
+    const DirectionInput input{t.azimuth, t.polarAngle, t.tracePoint.f, fxStep, quarterStep, t.pi, &offsetAngles};
+
+    // The sweep posted by the step before, released with this step's point, or a new one.
+    const bool ahead = sweep.pending && sweep.released && sweep.directions.Key() == input.Key()
+                       && SameCoefficients(sweep, r, degree)
+                       && sweep.threshold == t.bestResidual.f()
+                       && sweep.traceRe.load(std::memory_order_relaxed) == Bits(t.tracePoint.re)
+                       && sweep.traceIm.load(std::memory_order_relaxed) == Bits(t.tracePoint.im);
+    if (ahead) {
+        WaitChunks();
+        sweep.pending = false;
+    } else {
+        CancelPendingSweep();
+        PrepareSweep(sweep, r, degree, input, t.bestResidual.f());
+        ReleaseSweep(sweep, t.tracePoint.re, t.tracePoint.im);
+        RunChunkTask(sweep.chunkCount, ChunkTask{SweepChunk, &sweep});
+    }
+    // A chunk that gave up waiting for its point is computed here.
+    for (int chunk = 0; chunk < sweep.chunkCount; ++chunk)
+        if (sweep.results[chunk].computed != sweep.number)
+            SweepChunk(&sweep, chunk);
+
+    // The first smallest residual in sweep order: the chunks in order, each with its own
+    // first smallest, strictly better than all before.
+    const SweepResult* best = nullptr;
+    float bestResidual = t.bestResidual.f();
+    for (int chunk = 0; chunk < sweep.chunkCount; ++chunk) {
+        const SweepResult& result = sweep.results[chunk];
+        if (result.faulted)
+            return false;
+        if (result.polarIndex >= 0 && result.residual < bestResidual) {
+            bestResidual = result.residual;
+            best = &result;
+        }
+    }
+
+    // What the last candidate leaves.
+    const SweepResult& last = sweep.results[sweep.chunkCount - 1];
+    t.azimuthOffset = offsets[39];
+    t.polarOffset = offsets[39];
+    t.candidateAzimuth = last.lastAzimuth;
+    t.candidatePolar = last.lastPolar;
+    r.search.fTolerance = last.lastStepLength;
+    e.xRe = last.lastRe;
+    e.xIm = last.lastIm;
+    e.fRe = last.lastFRe;
+    e.fIm = last.lastFIm;
+    t.candidateF = last.lastCandidateF;
+    t.residual = last.lastResidual;
+    r.counters.evaluations += 1600;
+    LastPolar() = {Bits(t.candidatePolar), last.lastCosine};
+    TheChosenValue().known = false;
+    if (best) {
+        t.bestResidual = best->residual;
+        t.bestAzimuth = best->azimuth;
+        t.bestPolar = best->polar;
+        t.nextPoint = {best->xRe, best->xIm, best->candidateF};
+        TheChosenValue() = {true, best->xRe, best->xIm, {best->fRe, best->fIm}};
+    }
+
+    // The next step's sweep, posted now: its chunks make their directions (the direction
+    // and f that this step advances to; the refinement moves only the point in the x
+    // plane) while this thread refines; TraceStep releases it with the refined point.
+    if (workerThreads() > 1) {
+        PrepareSweep(sweep, r, degree, {t.bestAzimuth, t.bestPolar, t.nextPoint.f, fxStep, quarterStep, t.pi, &offsetAngles},
+                     100000000.0f);
+        StartChunkTask(sweep.chunkCount, ChunkTask{SweepChunk, &sweep});
+        sweep.pending = true;
+    }
+    return true;
+}
+
+Ext CandidatePolarCosine(const RunState& r)
+{
+    const PolarCosine& last = LastPolar();
+    const Single polar = r.trace.candidatePolar;
+    return last.angle == Bits(polar) ? last.cosine : cosl(polar);
+}
+
+void AddChosenValue(const RunState& r, KnownValues& known)
+{
+    const ChosenValue& chosen = TheChosenValue();
+    const ModelPoint& next = r.trace.nextPoint;
+    if (chosen.known && Bits(chosen.re) == Bits(next.re) && Bits(chosen.im) == Bits(next.im))
+        known.Add(chosen.re, chosen.im, chosen.f);
+}
+
+void ReleaseNextSweep(const RunState& r)
+{
+    StepSweep& sweep = TheStepSweep();
+    if (sweep.pending && !sweep.released)
+        ReleaseSweep(sweep, r.trace.nextPoint.re, r.trace.nextPoint.im);
+}
+
+void CancelNextSweep() { CancelPendingSweep(); }

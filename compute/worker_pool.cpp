@@ -1,0 +1,322 @@
+#include "compute/worker_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A trace step is 10 to 60 microseconds of work: a worker that slept between steps would
+// lose more to its wake-up than the step gains. So an idle worker spins; after this long
+// without work (between runs) it sleeps until the next chunks come.
+constexpr auto kSpinBeforeSleep = std::chrono::milliseconds(5);
+// After this long it spins politely, yielding its core to any other thread that wants it.
+constexpr auto kSpinBeforeYield = std::chrono::microseconds(200);
+
+thread_local int tWorkerIndex = 0;
+
+int CoresOfMachine()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+// The chunks of a job are shared out in contiguous ranges, one per participant: range q
+// (q = 0 for the run's thread, 1 and up for the workers) has its own slot, through which
+// its chunks are claimed one by one, first by its owner, then, when their own ranges are
+// done, by the others. Claims through one shared counter would cost more than a trace
+// step's chunks take, with a dozen threads; claims through a thread's own slot stay in its
+// cache. Taking over the rest of another range keeps a job from waiting on a thread that
+// is slow, asleep or not scheduled.
+struct alignas(64) Slot {
+    std::atomic<std::uint64_t> next{0};       // job << 32 | the next chunk of the range
+    std::atomic<std::uint64_t> finished{0};   // job << 32 | the chunks of the range done
+};
+
+// A posted job: its number, whether the run's thread goes on meanwhile (`started`: its
+// ranges then belong to the workers alone), its participants and its chunks, in one word,
+// so that a thread that reads it late never mixes one job's number with another's shape.
+struct Posted {
+    std::uint32_t job;
+    bool started;
+    int participants;
+    int chunkCount;
+};
+
+constexpr std::uint64_t Pack(const Posted& p)
+{
+    return std::uint64_t(p.job) << 32 | std::uint64_t(p.started) << 31 | std::uint64_t(p.participants) << 16
+           | std::uint64_t(p.chunkCount);
+}
+
+constexpr Posted Unpack(std::uint64_t word)
+{
+    return {std::uint32_t(word >> 32), bool(word >> 31 & 1), int(word >> 16 & 0x7FFF), int(word & 0xFFFF)};
+}
+
+constexpr int kMostChunks = 0xFFFF;
+
+class WorkerPool {
+public:
+    explicit WorkerPool(int workers) : slots_(workers + 1)
+    {
+        for (int i = 1; i <= workers; ++i)
+            threads_.emplace_back([this, i] { Work(i); });
+    }
+
+    ~WorkerPool()
+    {
+        Wait();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_.store(true);
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+    // The chunks on the workers and the calling thread; returns when all are done.
+    void Run(int chunkCount, ChunkTask task)
+    {
+        Post(chunkCount, task, false);
+        Wait();
+    }
+
+    // The chunks on the workers; returns at once.
+    void Start(int chunkCount, ChunkTask task) { Post(chunkCount, task, true); }
+
+    // Returns when the chunks of the job posted last are done, doing those not yet begun.
+    void Wait()
+    {
+        if (!pending_)
+            return;
+        pending_ = false;
+        const Posted& posted = current_;
+        Help(0, posted);
+        // Every range's count in each pass: the reads of the slots do not wait on one
+        // another (a cache line from another core takes a few hundred nanoseconds here).
+        const Clock::time_point since = Clock::now();
+        for (unsigned spins = 0;; ++spins) {
+            bool done = true;
+            for (int q = 0; q < posted.participants; ++q)
+                done = (slots_[q].finished.load(std::memory_order_acquire)
+                        == (std::uint64_t(posted.job) << 32 | std::uint64_t(RangeSize(q, posted))))
+                       && done;
+            if (done)
+                return;
+            CpuRelax();
+            if (spins % 256 == 255 && Clock::now() - since > kSpinBeforeYield)
+                std::this_thread::yield();
+        }
+    }
+
+private:
+    void Post(int chunkCount, ChunkTask task, bool started)
+    {
+        Wait();   // one job at a time
+        const int threads = started ? int(slots_.size()) - 1 : int(slots_.size());
+        current_ = {++jobCount_, started, std::min(chunkCount, threads), chunkCount};
+        pending_ = true;
+        task_ = task;
+        // Publishes the job (sequentially consistent, against the count of sleepers).
+        posted_.store(Pack(current_));
+        if (sleepers_.load() > 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            wake_.notify_all();
+        }
+    }
+
+    static int RangeBegin(int q, const Posted& p) { return int(std::int64_t(q) * p.chunkCount / p.participants); }
+    static int RangeSize(int q, const Posted& p) { return RangeBegin(q + 1, p) - RangeBegin(q, p); }
+
+    // The chunks of range q, one by one, as long as any is left; a range's first claim of
+    // a job starts its count afresh.
+    void RunRange(int q, const Posted& p)
+    {
+        Slot& slot = slots_[q];
+        const std::uint64_t tag = std::uint64_t(p.job) << 32;
+        const int size = RangeSize(q, p);
+        std::uint64_t next = slot.next.load(std::memory_order_acquire);
+        for (;;) {
+            if ((next >> 32) > p.job)
+                return;   // a later job: this one is over
+            const int index = (next >> 32) == p.job ? int(next & 0xFFFFFFFF) : 0;
+            if (index >= size)
+                return;
+            if (!slot.next.compare_exchange_weak(next, tag | std::uint64_t(index + 1), std::memory_order_acq_rel,
+                                                 std::memory_order_acquire))
+                continue;
+            // Claimed: the job cannot end before this chunk is done, so its task stays.
+            task_.call(task_.object, RangeBegin(q, p) + index);
+            std::uint64_t finished = slot.finished.load(std::memory_order_relaxed);
+            for (;;) {
+                const std::uint64_t count = (finished >> 32) == p.job ? finished & 0xFFFFFFFF : 0;
+                if (slot.finished.compare_exchange_weak(finished, tag | (count + 1), std::memory_order_acq_rel,
+                                                        std::memory_order_relaxed))
+                    break;
+            }
+            next = slot.next.load(std::memory_order_acquire);
+        }
+    }
+
+    // Whether range q may still have chunks to claim in job p (a read only).
+    bool MayHaveWork(int q, const Posted& p) const
+    {
+        const std::uint64_t next = slots_[q].next.load(std::memory_order_relaxed);
+        return (next >> 32) < p.job || ((next >> 32) == p.job && int(next & 0xFFFFFFFF) < RangeSize(q, p));
+    }
+
+    // A thread's part in a job: its own range first, if it has one (range q is the run's
+    // thread's and the workers' in order, or, for a started job, the worker q + 1's), then
+    // what is left of the next range (a worker), or of every range (the run's thread, which
+    // looks at all of them in one pass).
+    void Help(int self, const Posted& p)
+    {
+        const int own = p.started ? self - 1 : self;
+        if (own >= 0 && own < p.participants)
+            RunRange(own, p);
+        bool open[256];
+        for (int q = 0; q < p.participants; ++q)
+            open[q] = q != own && MayHaveWork(q, p);
+        const int from = own < 0 ? 0 : own + 1;
+        for (int d = 0; d < p.participants; ++d) {
+            const int q = (from + d) % p.participants;
+            if (open[q])
+                RunRange(q, p);
+        }
+    }
+
+    void Work(int self)
+    {
+        tWorkerIndex = self;
+        std::uint64_t seen = 0;
+        Clock::time_point idleSince = Clock::now();
+        unsigned spins = 0;
+        while (!stop_.load(std::memory_order_relaxed)) {
+            const std::uint64_t word = posted_.load(std::memory_order_acquire);
+            if (word != seen) {
+                seen = word;
+                Help(self, Unpack(word));
+                spins = 0;
+                idleSince = Clock::now();
+                continue;
+            }
+            CpuRelax();
+            if (++spins % 256 != 0)
+                continue;
+            const auto idle = Clock::now() - idleSince;
+            if (idle > kSpinBeforeSleep) {
+                Sleep(seen);
+                spins = 0;
+                idleSince = Clock::now();
+            } else if (idle > kSpinBeforeYield) {
+                std::this_thread::yield();
+            }
+        }
+    }
+
+    // Sleeps until a job after `seen` is posted (or the pool ends). The count of sleepers
+    // is raised before the posted job is read again, so a job posted meanwhile is either
+    // seen here or followed by a notification.
+    void Sleep(std::uint64_t seen)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        sleepers_.fetch_add(1);
+        wake_.wait(lock, [&] { return stop_.load() || posted_.load() != seen; });
+        sleepers_.fetch_sub(1);
+    }
+
+    alignas(64) std::atomic<std::uint64_t> posted_{0};
+    // The run's thread's own: written between jobs.
+    alignas(64) ChunkTask task_{};
+    Posted current_{};
+    bool pending_ = false;
+    std::uint32_t jobCount_ = 0;
+    std::vector<Slot> slots_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> sleepers_{0};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::thread> threads_;
+};
+
+int gThreads = CoresOfMachine();
+std::unique_ptr<WorkerPool> gPool;   // made at the first parallel chunks, for gThreads
+
+// A ChunkTask over chunks first .. first + count - 1 of another.
+struct OffsetTask {
+    ChunkTask task;
+    int first;
+    static void Call(const void* object, int chunk)
+    {
+        const OffsetTask& o = *static_cast<const OffsetTask*>(object);
+        o.task.call(o.task.object, o.first + chunk);
+    }
+};
+
+WorkerPool& ThePool()
+{
+    if (!gPool)
+        gPool = std::make_unique<WorkerPool>(gThreads - 1);
+    return *gPool;
+}
+
+}  // namespace
+
+void setWorkerThreads(int count)
+{
+    count = std::clamp(count, 1, 255);
+    if (count == gThreads)
+        return;
+    gPool.reset();
+    gThreads = count;
+}
+
+int workerThreads() { return gThreads; }
+
+int machineCores() { return CoresOfMachine(); }
+
+int workerIndex() { return tWorkerIndex; }
+
+void RunChunkTask(int chunkCount, ChunkTask task)
+{
+    if (gThreads <= 1 || chunkCount <= 1) {
+        if (gPool)
+            gPool->Wait();
+        for (int chunk = 0; chunk < chunkCount; ++chunk)
+            task.call(task.object, chunk);
+        return;
+    }
+    if (chunkCount <= kMostChunks) {
+        ThePool().Run(chunkCount, task);
+        return;
+    }
+    for (int first = 0; first < chunkCount; first += kMostChunks) {
+        OffsetTask offset{task, first};
+        ThePool().Run(std::min(kMostChunks, chunkCount - first), ChunkTask{OffsetTask::Call, &offset});
+    }
+}
+
+void StartChunkTask(int chunkCount, ChunkTask task)
+{
+    if (gThreads <= 1 || chunkCount > kMostChunks) {
+        RunChunkTask(chunkCount, task);
+        return;
+    }
+    ThePool().Start(chunkCount, task);
+}
+
+void WaitChunks()
+{
+    if (gPool)
+        gPool->Wait();
+}

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/quenzelor.h"
+#include "compute/trace.h"
+#include "compute/worker_pool.h"
+#include "platform/memory_controls.h"
+#include "tests/compute_test_helpers.h"
+#include "tests/test_folder.h"
+
+// A run with any number of threads leaves what the run with one thread leaves: every
+// stored point, curve end, pixel and byte of the result file, every fault.
+
+namespace {
+
+// The thread count for the scope of a test; the default afterwards.
+class Threads {
+public:
+    explicit Threads(int count) : before_(workerThreads()) { setWorkerThreads(count); }
+    ~Threads() { setWorkerThreads(before_); }
+    Threads(const Threads&) = delete;
+    Threads& operator=(const Threads&) = delete;
+
+private:
+    int before_;
+};
+
+// Several threads: all cores, and at least four so that a machine with few cores also
+// shares the work out.
+int SeveralThreads() { return std::max(4, machineCores()); }
+
+struct RunCase {
+    const char* name;
+    std::function<void(MemoryControls&)> define;
+};
+
+void PrintTo(const RunCase& runCase, std::ostream* os) { *os << runCase.name; }
+
+// The benchmark's cases at the window's initial ranges, steps and magnification, and a
+// run whose grid scan meets an overflow.
+const RunCase kRunCases[] = {
+    {"Cubic", [](MemoryControls& c) {
+         c.setControlText("EDITC01", "-100");
+         c.setControlText("EDITC03", "100");
+     }},
+    {"Quadratic", [](MemoryControls& c) {
+         c.setControlText("EDITC00", "10000");
+         c.setControlText("EDITC02", "10000");
+     }},
+    {"ByRoots", [](MemoryControls& c) {
+         c.setCheckState("RADIO1", 0);
+         c.setCheckState("RADIO2", 1);
+         c.setControlText("EDITCHO", "0.05");
+         const char* roots[][2] = {{"-6", "0"}, {"2", "3"}, {"5", "0"}, {"0", "7"}, {"-3", "2"}};
+         for (int k = 0; k < 5; ++k) {
+             char name[3][8];
+             for (int b = 0; b < 3; ++b)
+                 std::snprintf(name[b], sizeof name[b], "EDIT%c%02d", "RIM"[b], k + 1);
+             c.setControlText(name[0], roots[k][0]);
+             c.setControlText(name[1], roots[k][1]);
+             c.setControlText(name[2], "1");
+         }
+     }},
+    {"TenthDegreeWithLowerTerms", [](MemoryControls& c) {
+         c.setControlText("EDITC00", "1000");
+         c.setControlText("EDITC02", "-300");
+         c.setControlText("EDITC04", "20");
+         c.setControlText("EDITC10", "0.00001");
+     }},
+    {"TenthDegreeAlone", [](MemoryControls& c) { c.setControlText("EDITC10", "0.00001"); }},
+    // Within the float range on the real axis, beyond it above |x| = 11.3: the first
+    // column's evaluations overflow some rows up.
+    {"ScanOverflow", [](MemoryControls& c) { c.setControlText("EDITC10", "1e32"); }},
+};
+
+struct RunResult {
+    std::vector<float> points;       // resultRe, resultIm, resultF of entries 0 .. resultCount
+    float realAxisCount = 0;
+    std::vector<float> curveEnds;    // curveEndRe, curveEndIm of entries 0 .. curveEndCount
+    QImage picture;
+    std::string file;
+    std::vector<std::pair<int, unsigned>> faults;   // error, line
+    long long evaluations = 0, traceSteps = 0;
+};
+
+RunResult RunWith(const RunCase& runCase, int threads)
+{
+    Threads scope(threads);
+    TestFolder folder;
+    MemoryControls controls;
+    runCase.define(controls);
+    controls.setCheckState("CHECK2", 1);
+    controls.setControlText("EDITDD", folder.path());
+    controls.setControlText("EDITFN", "run");
+    BackingPicture picture;
+    RunResult result;
+    RunHost host{picture, controls, [&](const RuntimeFault& f) { result.faults.push_back({f.error(), f.line()}); }};
+    auto r = std::make_unique<RunState>();
+    std::string dir;
+    RunQuenzelor(*r, ClearAndExec, dir, host);
+
+    if (r->results.resultRe.upper() > 0)
+        for (int i = 0; i <= int(r->results.resultCount.f()); ++i)
+            for (const Table<Single>* t : {&r->results.resultRe, &r->results.resultIm, &r->results.resultF})
+                result.points.push_back((*t)(i).f());
+    result.realAxisCount = r->results.realAxisCount.f();
+    if (r->curveEnds.curveEndRe.upper() > 0)
+        for (int i = 0; i <= int(r->curveEnds.curveEndCount.f()); ++i) {
+            result.curveEnds.push_back(r->curveEnds.curveEndRe(i).f());
+            result.curveEnds.push_back(r->curveEnds.curveEndIm(i).f());
+        }
+    result.picture = picture.image();
+    if (folder.names().count("run.csv"))
+        result.file = folder.read("run.csv");
+    result.evaluations = r->counters.evaluations;
+    result.traceSteps = r->counters.traceSteps;
+    return result;
+}
+
+class ParallelRun : public testing::TestWithParam<RunCase> {};
+
+TEST_P(ParallelRun, LeavesWhatOneThreadLeaves)
+{
+    const RunResult one = RunWith(GetParam(), 1);
+    const RunResult several = RunWith(GetParam(), SeveralThreads());
+    EXPECT_EQ(several.points, one.points);
+    EXPECT_EQ(several.realAxisCount, one.realAxisCount);
+    EXPECT_EQ(several.curveEnds, one.curveEnds);
+    EXPECT_TRUE(several.picture == one.picture);
+    EXPECT_EQ(several.file, one.file);
+    EXPECT_EQ(several.faults, one.faults);
+    EXPECT_EQ(several.evaluations, one.evaluations);
+    EXPECT_EQ(several.traceSteps, one.traceSteps);
+}
+
+INSTANTIATE_TEST_SUITE_P(BenchCases, ParallelRun, testing::ValuesIn(kRunCases),
+                         [](const testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+TEST(ParallelRunCases, CoverTracesFilesAndFaults)
+{
+    // The cases show what they are there for: curves traced (a result file with them)
+    // and, for the last one, the fault of the scan.
+    const RunResult cubic = RunWith(kRunCases[0], 1);
+    EXPECT_GT(cubic.traceSteps, 1000);
+    EXPECT_GT(cubic.file.size(), 1000u);
+    EXPECT_TRUE(cubic.faults.empty());
+    const RunResult overflow = RunWith(kRunCases[5], 1);
+    ASSERT_EQ(overflow.faults.size(), 1u);
+    EXPECT_EQ(overflow.faults[0].first, 6);
+    EXPECT_TRUE(overflow.file.empty());
+}
+
+// One trace step on f = k x^2 from (re, 0.5, 0) at 45 degrees to the f axis, with a
+// step of a billion, far out, where residuals or values of f leave the float range.
+struct FarStep {
+    float k, re;
+};
+
+struct StepOutcome {
+    int error = 0;
+    unsigned line = 0;
+    long long evaluations = 0;
+    std::vector<float> state;   // every field of the trace and the evaluation
+    PixelSet drawn;
+};
+
+StepOutcome FarTraceStep(const FarStep& far, int threads)
+{
+    Threads scope(threads);
+    ComputeRun run;
+    RunState& r = run.r;
+    run.SetCoefficients({0, 0, far.k});
+    run.Prepare(1);
+    r.condition.fxStep = 1e9f;
+    r.search.scanStepRe = r.condition.xrStep;
+    r.search.scanStepIm = r.condition.xiStep;
+    r.search.fTolerance = r.condition.fxStep;
+    r.trace.pi = 3.1415927f;
+    r.plot.penWidth = 2.0L;
+    r.trace.tracePoint = {far.re, 0.5f, 0};
+    r.trace.nextPoint = r.trace.tracePoint;
+    r.trace.azimuth = 0.0L;
+    r.trace.polarAngle = 3.1415927L / 4;
+    StepOutcome outcome;
+    try {
+        TraceStep(r);
+    } catch (const RuntimeFault& f) {
+        outcome.error = f.error();
+        outcome.line = f.line();
+    }
+    outcome.evaluations = r.counters.evaluations;
+    const TraceState& t = r.trace;
+    const Evaluation& e = r.eval;
+    for (const Single& v : {t.tracePoint.re, t.tracePoint.im, t.tracePoint.f, t.nextPoint.re, t.nextPoint.im,
+                            t.nextPoint.f, t.azimuth, t.polarAngle, t.azimuthOffset, t.polarOffset,
+                            t.candidateAzimuth, t.candidatePolar, t.candidateF, t.residual, t.bestResidual,
+                            t.bestAzimuth, t.bestPolar, e.xRe, e.xIm, e.fRe, e.fIm, r.search.fTolerance})
+        outcome.state.push_back(v.f());
+    outcome.drawn = inked(run.surface);
+    return outcome;
+}
+
+TEST(ParallelTraceStep, RaisesTheFaultOfTheCandidateThatOneThreadMeetsFirst)
+{
+    const struct {
+        const char* name;
+        FarStep far;
+        long long evaluationsBefore;   // of the candidates examined before the fault
+    } cases[] = {
+        // Residuals beyond the float range from the 35th candidate on.
+        {"residual", {1.0f, 4116167936.0f}, 35},
+        // f itself beyond the float range at the first candidate.
+        {"value of f", {1e20f, 1671171712.0f}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StepOutcome one = FarTraceStep(c.far, 1);
+        const StepOutcome several = FarTraceStep(c.far, SeveralThreads());
+        EXPECT_EQ(one.error, 6);
+        EXPECT_EQ(one.evaluations, c.evaluationsBefore);
+        EXPECT_EQ(several.error, one.error);
+        EXPECT_EQ(several.line, one.line);
+        EXPECT_EQ(several.evaluations, one.evaluations);
+        EXPECT_EQ(several.state, one.state);
+        EXPECT_EQ(several.drawn, one.drawn);
+    }
+}
+
+}  // namespace
