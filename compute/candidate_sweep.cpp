@@ -49,6 +49,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+static_assert(std::numeric_limits<Ext>::digits == 64, "the x87 extended format, of which ten bytes are kept");
+
 struct SineCosine {
     Ext sine, cosine;
 };
@@ -428,7 +430,6 @@ void CancelPendingSweep()
     sweep.pending = false;
 }
 
-
 }  // namespace
 
 bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
@@ -436,6 +437,7 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     TraceState& t = r.trace;
     Evaluation& e = r.eval;
     StepSweep& sweep = TheStepSweep();
+    TheChosenValue().known = false;
     const Single fxStep = r.condition.fxStep;
     const Ext bound = 1e38L;   // |point| + |step| below this cannot round beyond the float range
     int degree;
@@ -506,7 +508,6 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     t.residual = last.lastResidual;
     r.counters.evaluations += 1600;
     LastPolar() = {Bits(t.candidatePolar), last.lastCosine};
-    TheChosenValue().known = false;
     if (best) {
         t.bestResidual = best->residual;
         t.bestAzimuth = best->azimuth;

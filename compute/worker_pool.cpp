@@ -64,6 +64,12 @@ constexpr Posted Unpack(std::uint64_t word)
 
 constexpr int kMostChunks = 0xFFFF;
 
+// Job numbers wrap around: one is later than another when it is less than half the
+// range ahead. Slots a job does not use are brought up to date now and then (Post), so
+// that no slot's number falls that far behind.
+constexpr bool Later(std::uint32_t a, std::uint32_t b) { return std::int32_t(a - b) > 0; }
+constexpr std::uint32_t kRefreshEvery = 1u << 24;
+
 class WorkerPool {
 public:
     explicit WorkerPool(int workers) : slots_(workers + 1)
@@ -123,6 +129,15 @@ private:
     void Post(int chunkCount, ChunkTask task, bool started)
     {
         Wait();   // one job at a time
+        if (jobCount_ % kRefreshEvery == 0) {
+            // Every slot as if the job before had used it up (a thread that reads it late
+            // finds nothing to claim).
+            const std::uint64_t used = std::uint64_t(jobCount_) << 32 | 0xFFFFFFFFu;
+            for (Slot& slot : slots_) {
+                slot.next.store(used);
+                slot.finished.store(used);
+            }
+        }
         const int threads = started ? int(slots_.size()) - 1 : int(slots_.size());
         current_ = {++jobCount_, started, std::min(chunkCount, threads), chunkCount};
         pending_ = true;
@@ -147,9 +162,10 @@ private:
         const int size = RangeSize(q, p);
         std::uint64_t next = slot.next.load(std::memory_order_acquire);
         for (;;) {
-            if ((next >> 32) > p.job)
+            const std::uint32_t job = std::uint32_t(next >> 32);
+            if (Later(job, p.job))
                 return;   // a later job: this one is over
-            const int index = (next >> 32) == p.job ? int(next & 0xFFFFFFFF) : 0;
+            const int index = job == p.job ? int(next & 0xFFFFFFFF) : 0;
             if (index >= size)
                 return;
             if (!slot.next.compare_exchange_weak(next, tag | std::uint64_t(index + 1), std::memory_order_acq_rel,
@@ -159,7 +175,7 @@ private:
             task_.call(task_.object, RangeBegin(q, p) + index);
             std::uint64_t finished = slot.finished.load(std::memory_order_relaxed);
             for (;;) {
-                const std::uint64_t count = (finished >> 32) == p.job ? finished & 0xFFFFFFFF : 0;
+                const std::uint64_t count = std::uint32_t(finished >> 32) == p.job ? finished & 0xFFFFFFFF : 0;
                 if (slot.finished.compare_exchange_weak(finished, tag | (count + 1), std::memory_order_acq_rel,
                                                         std::memory_order_relaxed))
                     break;
@@ -172,7 +188,8 @@ private:
     bool MayHaveWork(int q, const Posted& p) const
     {
         const std::uint64_t next = slots_[q].next.load(std::memory_order_relaxed);
-        return (next >> 32) < p.job || ((next >> 32) == p.job && int(next & 0xFFFFFFFF) < RangeSize(q, p));
+        const std::uint32_t job = std::uint32_t(next >> 32);
+        return job == p.job ? int(next & 0xFFFFFFFF) < RangeSize(q, p) : !Later(job, p.job);
     }
 
     // A thread's part in a job: its own range first, if it has one (range q is the run's
