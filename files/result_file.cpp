@@ -28,6 +28,17 @@ bool jumpsAfter(const ResultPointList& list, Single i)
            differMoreThan(list.resultF(i), list.resultF(next), 0.1f);
 }
 
+// A condition row up to its step: the label, then minimum, maximum and step items.
+void writeRange(TextFile& file, const char* label, Single min, Single max, Single step)
+{
+    file.printText(label);
+    file.printSingle(min);
+    file.printText(",");
+    file.printSingle(max);
+    file.printText(",");
+    file.printSingle(step);
+}
+
 }  // namespace
 
 void WriteResultFile(RunState& r)
@@ -79,26 +90,11 @@ void WriteResultFile(RunState& r)
 
     file.printText("", true);
     file.printText("-,min,max,step,mag,,(this line is needed but skipped.)", true);
-    file.printText("x R,");
-    file.printSingle(condition.xrMin);
-    file.printText(",");
-    file.printSingle(condition.xrMax);
-    file.printText(",");
-    file.printSingle(condition.xrStep);
+    writeRange(file, "x R,", condition.xrMin, condition.xrMax, condition.xrStep);
     file.printText(",-,,(mag (-) is dummy and skipped.)", true);
-    file.printText("x I,");
-    file.printSingle(condition.xiMin);
-    file.printText(",");
-    file.printSingle(condition.xiMax);
-    file.printText(",");
-    file.printSingle(condition.xiStep);
+    writeRange(file, "x I,", condition.xiMin, condition.xiMax, condition.xiStep);
     file.printText(",-,,(mag (-) is dummy and skipped.)", true);
-    file.printText("f(x),");
-    file.printSingle(condition.fxMin);
-    file.printText(",");
-    file.printSingle(condition.fxMax);
-    file.printText(",");
-    file.printSingle(condition.fxStep);
+    writeRange(file, "f(x),", condition.fxMin, condition.fxMax, condition.fxStep);
     file.printText(",");
     file.printSingle(condition.fxMag, true);
     file.printText("", true);
