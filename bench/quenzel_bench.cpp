@@ -138,10 +138,16 @@ int main(int argc, char** argv)
     const int cores = machineCores();
     const int repetitions = 5;
 
+    // Arguments, if any, choose the cases by their letters ("quenzel_bench a d").
+    std::string chosen;
+    for (int i = 1; i < argc; ++i)
+        chosen += argv[i];
     std::printf("%d cores; median of %d runs each\n", cores, repetitions);
     std::printf("%-30s %7s %9s %12s %7s %7s %8s %8s %7s %s\n", "case", "threads", "median s", "evaluations",
                 "steps", "points", "bare ns", "ratio", "speedup", "same");
     for (const BenchCase& bench : kCases) {
+        if (!chosen.empty() && chosen.find(bench.name[0]) == std::string::npos)
+            continue;
         MemoryControls controls;
         bench.define(controls);
         int faults = 0;
