@@ -200,9 +200,9 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
 // What a chunk of candidates leaves: its first smallest residual below the threshold
 // (polarIndex -1 when none) with that candidate's direction and point, and, in the chunk
 // that holds it, what the step's last candidate leaves. `computed` is the number of the
-// sweep it was computed for (another one: not computed).
+// sweep it was computed for (another one: not computed), stored when all else is.
 struct alignas(64) SweepResult {
-    std::uint64_t computed;
+    std::atomic<std::uint64_t> computed{0};
     bool faulted;
     int polarIndex;
     float residual;
@@ -254,7 +254,9 @@ struct StepSweep {
     // The release: number << 2 | state (1 go, 2 cancelled), after the point.
     std::atomic<std::uint64_t> release{0};
     std::atomic<std::uint32_t> traceRe{0}, traceIm{0};
+    ChunkTicket ticket{-1, 0};   // of the chunks posted last
     SweepResult results[40];
+    SweepResult redone[40];   // chunks done again on the run's thread, while a stopped thread holds them
 };
 
 constexpr std::uint64_t kGo = 1, kCancelled = 2;
@@ -262,31 +264,69 @@ constexpr std::uint64_t kGo = 1, kCancelled = 2;
 // then computes it itself): far longer than a refinement takes.
 constexpr auto kReleaseWait = std::chrono::milliseconds(2);
 
-StepSweep& TheStepSweep()
+// A few sweeps, so that a thread stopped in the middle of a chunk (its core taken by
+// another program for milliseconds) holds up only the sweep it works for: the steps go
+// on with another one, and that one is taken again when its chunks are done.
+struct Sweeps {
+    static constexpr int kCount = 16;
+    StepSweep items[kCount];
+    int current = 0;
+    std::uint64_t lastNumber = 0;
+};
+
+Sweeps& TheSweeps()
 {
-    thread_local StepSweep sweep;
-    return sweep;
+    thread_local Sweeps sweeps;
+    return sweeps;
+}
+
+// The sweep posted last.
+StepSweep& CurrentSweep()
+{
+    Sweeps& sweeps = TheSweeps();
+    return sweeps.items[sweeps.current];
+}
+
+// A sweep no thread works for, as the current one.
+StepSweep& FreshSweep()
+{
+    Sweeps& sweeps = TheSweeps();
+    for (;;) {
+        for (int k = 1; k <= Sweeps::kCount; ++k) {
+            const int i = (sweeps.current + k) % Sweeps::kCount;
+            if (ChunksIdle(sweeps.items[i].ticket)) {
+                sweeps.current = i;
+                return sweeps.items[i];
+            }
+        }
+        CpuRelax();
+    }
+}
+
+// Waits until no thread works for any sweep (before what they read changes).
+void WaitSweepsIdle()
+{
+    for (StepSweep& sweep : TheSweeps().items)
+        while (!ChunksIdle(sweep.ticket))
+            CpuRelax();
 }
 
 // A chunk of the sweep: the candidates in sweep order from group `first` to group `end`,
 // a group being four polar angles of one azimuth. Any fault marks the result faulted (the
 // plain sweep then raises it); nothing of the run is written.
-void SweepChunk(const void* object, int chunk)
+void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out)
 {
-    StepSweep& sweep = *const_cast<StepSweep*>(static_cast<const StepSweep*>(object));
     constexpr int kGroups = 400;   // 1,600 candidates, four at a time
     const int first = chunk * kGroups / sweep.chunkCount;
     const int end = (chunk + 1) * kGroups / sweep.chunkCount;
     const DirectionInput& in = sweep.directions;
-    SweepResult& out = sweep.results[chunk];
-    out.computed = 0;
     out.faulted = false;
     out.polarIndex = -1;
     try {
         const PolarSide& side = ThePolarSide(in);
         if (side.faulted) {
             out.faulted = true;
-            out.computed = sweep.number;
+            out.computed.store(sweep.number, std::memory_order_release);
             return;
         }
         // Local copies: the loop below then needs no memory that its stores could change.
@@ -384,7 +424,48 @@ void SweepChunk(const void* object, int chunk)
     } catch (const RuntimeFault&) {
         out.faulted = true;
     }
-    out.computed = sweep.number;
+    out.computed.store(sweep.number, std::memory_order_release);
+}
+
+void SweepChunk(const void* object, int chunk)
+{
+    StepSweep& sweep = *const_cast<StepSweep*>(static_cast<const StepSweep*>(object));
+    SweepChunkInto(sweep, chunk, sweep.results[chunk]);
+}
+
+// The chunks of a posted sweep, done (by the workers or here); chosen[c] is chunk c's
+// result. A chunk that a thread holds beyond the limit (one stopped by the system, a chunk
+// that gave up waiting for its point) is done again here, into `redone`: the same
+// values, while the thread that holds it finishes it for nobody.
+void CollectChunks(StepSweep& sweep, std::array<const SweepResult*, 40>& chosen)
+{
+    thread_local ChunkWait estimate;
+    const Clock::time_point since = Clock::now();
+    HelpChunks();
+    const Clock::duration limit = estimate.Limit();
+    bool late = false;
+    for (unsigned spins = 0;; ++spins) {
+        bool done = true;
+        for (int chunk = 0; chunk < sweep.chunkCount; ++chunk)
+            done = sweep.results[chunk].computed.load(std::memory_order_acquire) == sweep.number && done;
+        if (done)
+            break;
+        if (spins % 64 == 63 && Clock::now() - since > limit) {
+            late = true;
+            break;
+        }
+        CpuRelax();
+    }
+    estimate.Add(std::chrono::duration_cast<std::chrono::nanoseconds>(late ? limit : Clock::now() - since));
+    for (int chunk = 0; chunk < sweep.chunkCount; ++chunk) {
+        if (sweep.results[chunk].computed.load(std::memory_order_acquire) == sweep.number) {
+            chosen[chunk] = &sweep.results[chunk];
+        } else {
+            SweepChunkInto(sweep, chunk, sweep.redone[chunk]);
+            chosen[chunk] = &sweep.redone[chunk];
+        }
+    }
+    LeaveChunks();
 }
 
 bool SameCoefficients(const StepSweep& sweep, const RunState& r, int degree)
@@ -404,9 +485,9 @@ void PrepareSweep(StepSweep& sweep, const RunState& r, int degree, const Directi
     sweep.degree = degree;
     std::copy_n(r.definition.coefficients.data(), sweep.degree + 1, sweep.coefficients.begin());
     sweep.threshold = threshold;
-    // A few chunks per thread, so that a thread done early can take over from a slow one.
-    sweep.chunkCount = workerThreads() == 1 ? 1 : std::min(2 * workerThreads(), 40);
-    ++sweep.number;
+    // A few chunks per worker, so that a thread done early can take over from a slow one.
+    sweep.chunkCount = workerThreads() == 1 ? 1 : std::min(2 * (workerThreads() - 1), 40);
+    sweep.number = ++TheSweeps().lastNumber;
     sweep.released = false;
 }
 
@@ -421,13 +502,20 @@ void ReleaseSweep(StepSweep& sweep, Single traceRe, Single traceIm)
 // Ends a sweep posted ahead that will not be taken (its chunks return at once).
 void CancelPendingSweep()
 {
-    StepSweep& sweep = TheStepSweep();
+    StepSweep& sweep = CurrentSweep();
     if (!sweep.pending)
         return;
-    if (!sweep.released)
-        sweep.release.store(sweep.number << 2 | kCancelled, std::memory_order_release);
-    WaitChunks();
+    sweep.release.store(sweep.number << 2 | kCancelled, std::memory_order_release);
+    HelpChunks();   // they return at once
+    LeaveChunks();
     sweep.pending = false;
+}
+
+// Posts the chunks of a prepared sweep on the workers.
+void PostSweep(StepSweep& sweep)
+{
+    sweep.ticket = StartChunkTask(sweep.chunkCount, ChunkTask{SweepChunk, &sweep});
+    sweep.pending = true;
 }
 
 }  // namespace
@@ -436,7 +524,6 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
 {
     TraceState& t = r.trace;
     Evaluation& e = r.eval;
-    StepSweep& sweep = TheStepSweep();
     TheChosenValue().known = false;
     const Single fxStep = r.condition.fxStep;
     const Ext bound = 1e38L;   // |point| + |step| below this cannot round beyond the float range
@@ -451,7 +538,8 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     thread_local std::uint32_t anglesPi = 0xFFFFFFFFu;
     thread_local std::array<Ext, 40> offsetAngles;
     if (Bits(t.pi) != anglesPi) {
-        CancelPendingSweep();   // it reads them
+        CancelPendingSweep();   // the sweeps read them
+        WaitSweepsIdle();
         for (int i = 0; i < 40; ++i)
             offsetAngles[i] = OffsetAngle(offsets[i], t.pi);
         anglesPi = Bits(t.pi);
@@ -460,31 +548,30 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     const DirectionInput input{t.azimuth, t.polarAngle, t.tracePoint.f, fxStep, quarterStep, t.pi, &offsetAngles};
 
     // The sweep posted by the step before, released with this step's point, or a new one.
-    const bool ahead = sweep.pending && sweep.released && sweep.directions.Key() == input.Key()
-                       && SameCoefficients(sweep, r, degree)
-                       && sweep.threshold == t.bestResidual.f()
-                       && sweep.traceRe.load(std::memory_order_relaxed) == Bits(t.tracePoint.re)
-                       && sweep.traceIm.load(std::memory_order_relaxed) == Bits(t.tracePoint.im);
-    if (ahead) {
-        WaitChunks();
-        sweep.pending = false;
-    } else {
+    StepSweep* posted = &CurrentSweep();
+    const bool ahead = posted->pending && posted->released && posted->directions.Key() == input.Key()
+                       && SameCoefficients(*posted, r, degree)
+                       && posted->threshold == t.bestResidual.f()
+                       && posted->traceRe.load(std::memory_order_relaxed) == Bits(t.tracePoint.re)
+                       && posted->traceIm.load(std::memory_order_relaxed) == Bits(t.tracePoint.im);
+    if (!ahead) {
         CancelPendingSweep();
-        PrepareSweep(sweep, r, degree, input, t.bestResidual.f());
-        ReleaseSweep(sweep, t.tracePoint.re, t.tracePoint.im);
-        RunChunkTask(sweep.chunkCount, ChunkTask{SweepChunk, &sweep});
+        posted = &FreshSweep();
+        PrepareSweep(*posted, r, degree, input, t.bestResidual.f());
+        ReleaseSweep(*posted, t.tracePoint.re, t.tracePoint.im);
+        PostSweep(*posted);
     }
-    // A chunk that gave up waiting for its point is computed here.
-    for (int chunk = 0; chunk < sweep.chunkCount; ++chunk)
-        if (sweep.results[chunk].computed != sweep.number)
-            SweepChunk(&sweep, chunk);
+    StepSweep& sweep = *posted;
+    std::array<const SweepResult*, 40> chosen;
+    CollectChunks(sweep, chosen);
+    sweep.pending = false;
 
     // The first smallest residual in sweep order: the chunks in order, each with its own
     // first smallest, strictly better than all before.
     const SweepResult* best = nullptr;
     float bestResidual = t.bestResidual.f();
     for (int chunk = 0; chunk < sweep.chunkCount; ++chunk) {
-        const SweepResult& result = sweep.results[chunk];
+        const SweepResult& result = *chosen[chunk];
         if (result.faulted)
             return false;
         if (result.polarIndex >= 0 && result.residual < bestResidual) {
@@ -494,7 +581,7 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     }
 
     // What the last candidate leaves.
-    const SweepResult& last = sweep.results[sweep.chunkCount - 1];
+    const SweepResult& last = *chosen[sweep.chunkCount - 1];
     t.azimuthOffset = offsets[39];
     t.polarOffset = offsets[39];
     t.candidateAzimuth = last.lastAzimuth;
@@ -520,10 +607,10 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     // and f that this step advances to; the refinement moves only the point in the x
     // plane) while this thread refines; TraceStep releases it with the refined point.
     if (workerThreads() > 1) {
-        PrepareSweep(sweep, r, degree, {t.bestAzimuth, t.bestPolar, t.nextPoint.f, fxStep, quarterStep, t.pi, &offsetAngles},
+        StepSweep& next = FreshSweep();
+        PrepareSweep(next, r, degree, {t.bestAzimuth, t.bestPolar, t.nextPoint.f, fxStep, quarterStep, t.pi, &offsetAngles},
                      100000000.0f);
-        StartChunkTask(sweep.chunkCount, ChunkTask{SweepChunk, &sweep});
-        sweep.pending = true;
+        PostSweep(next);
     }
     return true;
 }
@@ -545,7 +632,7 @@ void AddChosenValue(const RunState& r, KnownValues& known)
 
 void ReleaseNextSweep(const RunState& r)
 {
-    StepSweep& sweep = TheStepSweep();
+    StepSweep& sweep = CurrentSweep();
     if (sweep.pending && !sweep.released)
         ReleaseSweep(sweep, r.trace.nextPoint.re, r.trace.nextPoint.im);
 }

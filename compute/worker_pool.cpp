@@ -42,25 +42,37 @@ struct alignas(64) Slot {
 };
 
 // A posted job: its number, whether the run's thread goes on meanwhile (`started`: its
-// ranges then belong to the workers alone), its participants and its chunks, in one word,
-// so that a thread that reads it late never mixes one job's number with another's shape.
+// ranges then belong to the workers alone), the record that holds its task, its
+// participants and its chunks, in one word, so that a thread that reads it late never
+// mixes one job's number with another's shape.
 struct Posted {
     std::uint32_t job;
     bool started;
+    int record;
     int participants;
     int chunkCount;
 };
 
 constexpr std::uint64_t Pack(const Posted& p)
 {
-    return std::uint64_t(p.job) << 32 | std::uint64_t(p.started) << 31 | std::uint64_t(p.participants) << 16
-           | std::uint64_t(p.chunkCount);
+    return std::uint64_t(p.job) << 32 | std::uint64_t(p.started) << 31 | std::uint64_t(p.record) << 24
+           | std::uint64_t(p.participants) << 16 | std::uint64_t(p.chunkCount);
 }
 
 constexpr Posted Unpack(std::uint64_t word)
 {
-    return {std::uint32_t(word >> 32), bool(word >> 31 & 1), int(word >> 16 & 0x7FFF), int(word & 0xFFFF)};
+    return {std::uint32_t(word >> 32), bool(word >> 31 & 1), int(word >> 24 & 0x7F), int(word >> 16 & 0xFF),
+            int(word & 0xFFFF)};
 }
+
+// A job's task, and how many threads are inside the job (counted before they claim a
+// chunk, so that a record nobody is inside can take another task). A job that its
+// poster has left (LeaveChunks) keeps its record until its last chunk is done.
+struct alignas(64) Record {
+    std::atomic<int> inside{0};
+    ChunkTask task{};
+};
+constexpr int kRecords = 128;
 
 constexpr int kMostChunks = 0xFFFF;
 
@@ -72,7 +84,7 @@ constexpr std::uint32_t kRefreshEvery = 1u << 24;
 
 class WorkerPool {
 public:
-    explicit WorkerPool(int workers) : slots_(workers + 1)
+    explicit WorkerPool(int workers) : slots_(workers + 1), records_(kRecords)
     {
         for (int i = 1; i <= workers; ++i)
             threads_.emplace_back([this, i] { Work(i); });
@@ -98,7 +110,27 @@ public:
     }
 
     // The chunks on the workers; returns at once.
-    void Start(int chunkCount, ChunkTask task) { Post(chunkCount, task, true); }
+    ChunkTicket Start(int chunkCount, ChunkTask task)
+    {
+        Post(chunkCount, task, true);
+        return {current_.record, current_.job};
+    }
+
+    // The chunks of the job posted last that no thread has claimed, done here.
+    void HelpPending()
+    {
+        if (pending_)
+            Help(0, current_);
+    }
+
+    // Leaves the job posted last: the threads still doing its chunks finish them on their
+    // own. Nothing of it is left to claim once the run's thread has helped (HelpPending).
+    void Leave() { pending_ = false; }
+
+    bool Idle(ChunkTicket ticket) const
+    {
+        return records_[ticket.record].inside.load() == 0;
+    }
 
     // Returns when the chunks of the job posted last are done, doing those not yet begun.
     void Wait()
@@ -139,9 +171,13 @@ private:
             }
         }
         const int threads = started ? int(slots_.size()) - 1 : int(slots_.size());
-        current_ = {++jobCount_, started, std::min(chunkCount, threads), chunkCount};
+        // A record nobody is inside: one of a job left behind is still in use.
+        int record = (current_.record + 1) % kRecords;
+        while (records_[record].inside.load() != 0)
+            record = (record + 1) % kRecords;
+        records_[record].task = task;
+        current_ = {++jobCount_, started, record, std::min(chunkCount, threads), chunkCount};
         pending_ = true;
-        task_ = task;
         // Publishes the job (sequentially consistent, against the count of sleepers).
         posted_.store(Pack(current_));
         if (sleepers_.load() > 0) {
@@ -165,17 +201,21 @@ private:
             const std::uint32_t job = std::uint32_t(next >> 32);
             if (Later(job, p.job))
                 return;   // a later job: this one is over
-            const int index = job == p.job ? int(next & 0xFFFFFFFF) : 0;
-            if (index >= size)
+            const std::uint32_t index = job == p.job ? std::uint32_t(next) : 0;
+            if (index >= std::uint32_t(size))
                 return;
             if (!slot.next.compare_exchange_weak(next, tag | std::uint64_t(index + 1), std::memory_order_acq_rel,
                                                  std::memory_order_acquire))
                 continue;
-            // Claimed: the job cannot end before this chunk is done, so its task stays.
-            task_.call(task_.object, RangeBegin(q, p) + index);
+            // Claimed: the job's record cannot take another task before this chunk is done.
+            const ChunkTask& task = records_[p.record].task;
+            task.call(task.object, RangeBegin(q, p) + int(index));
             std::uint64_t finished = slot.finished.load(std::memory_order_relaxed);
             for (;;) {
-                const std::uint64_t count = std::uint32_t(finished >> 32) == p.job ? finished & 0xFFFFFFFF : 0;
+                const std::uint32_t counted = std::uint32_t(finished >> 32);
+                if (Later(counted, p.job))
+                    break;   // the job was left, and its range serves a later one
+                const std::uint64_t count = counted == p.job ? finished & 0xFFFFFFFF : 0;
                 if (slot.finished.compare_exchange_weak(finished, tag | (count + 1), std::memory_order_acq_rel,
                                                         std::memory_order_relaxed))
                     break;
@@ -197,6 +237,14 @@ private:
     // what is left of the next range (a worker), or of every range (the run's thread, which
     // looks at all of them in one pass).
     void Help(int self, const Posted& p)
+    {
+        Record& record = records_[p.record];
+        record.inside.fetch_add(1);
+        HelpInside(self, p);
+        record.inside.fetch_sub(1, std::memory_order_release);
+    }
+
+    void HelpInside(int self, const Posted& p)
     {
         const int own = p.started ? self - 1 : self;
         if (own >= 0 && own < p.participants)
@@ -254,11 +302,11 @@ private:
 
     alignas(64) std::atomic<std::uint64_t> posted_{0};
     // The run's thread's own: written between jobs.
-    alignas(64) ChunkTask task_{};
-    Posted current_{};
+    alignas(64) Posted current_{};
     bool pending_ = false;
     std::uint32_t jobCount_ = 0;
     std::vector<Slot> slots_;
+    std::vector<Record> records_;
     std::atomic<bool> stop_{false};
     std::atomic<int> sleepers_{0};
     std::mutex mutex_;
@@ -300,6 +348,24 @@ void setWorkerThreads(int count)
 
 int workerThreads() { return gThreads; }
 
+namespace {
+std::chrono::nanoseconds gWaitLimit{-1};
+}
+
+std::chrono::nanoseconds ChunkWait::Limit() const
+{
+    if (gWaitLimit.count() >= 0)
+        return gWaitLimit;
+    return std::chrono::nanoseconds(static_cast<long long>(2 * typicalNs_ + 4000));
+}
+
+void ChunkWait::Add(std::chrono::nanoseconds waited)
+{
+    typicalNs_ += (double(waited.count()) - typicalNs_) / 16;
+}
+
+void setChunkWaitLimit(std::chrono::nanoseconds limit) { gWaitLimit = limit; }
+
 int machineCores() { return CoresOfMachine(); }
 
 int workerIndex() { return tWorkerIndex; }
@@ -323,13 +389,30 @@ void RunChunkTask(int chunkCount, ChunkTask task)
     }
 }
 
-void StartChunkTask(int chunkCount, ChunkTask task)
+ChunkTicket StartChunkTask(int chunkCount, ChunkTask task)
 {
     if (gThreads <= 1 || chunkCount > kMostChunks) {
         RunChunkTask(chunkCount, task);
-        return;
+        return {-1, 0};
     }
-    ThePool().Start(chunkCount, task);
+    return ThePool().Start(chunkCount, task);
+}
+
+void HelpChunks()
+{
+    if (gPool)
+        gPool->HelpPending();
+}
+
+void LeaveChunks()
+{
+    if (gPool)
+        gPool->Leave();
+}
+
+bool ChunksIdle(ChunkTicket ticket)
+{
+    return ticket.record < 0 || !gPool || gPool->Idle(ticket);
 }
 
 void WaitChunks()

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstdint>
 // Threads that evaluate f for independent points: the grid points of a scan column and
 // the candidates of a trace step. They only compute; every decision, drawing, list entry
 // and fault stays on the run's thread, in the run's order, so a run gives the same
@@ -34,10 +36,40 @@ void RunChunkTask(int chunkCount, ChunkTask task);
 
 // The chunks on the worker threads only, while the calling thread goes on; WaitChunks()
 // returns when they are done (doing those not yet begun). Any later RunChunks or
-// StartChunks waits for them first. With one thread the chunks run here and now. The
-// task must stay valid until they are done.
-void StartChunkTask(int chunkCount, ChunkTask task);
+// StartChunks waits for them first, unless the calling thread has left them
+// (LeaveChunks). With one thread the chunks run here and now. The task must stay valid
+// until they are done: until ChunksIdle says so, for chunks that were left.
+struct ChunkTicket {
+    int record;
+    std::uint32_t job;
+};
+ChunkTicket StartChunkTask(int chunkCount, ChunkTask task);
 void WaitChunks();
+
+// For a caller that waits on its own: the chunks started last that no thread has begun,
+// done here and now.
+void HelpChunks();
+// The chunks started last, left to the threads that are doing them (after HelpChunks,
+// every chunk is done or being done): a thread that was stopped in the middle of one
+// holds up nothing else.
+void LeaveChunks();
+// Whether every chunk of a job is done.
+bool ChunksIdle(ChunkTicket ticket);
+
+// How long a caller that waits on its own waits for the chunks that other threads hold
+// before it does them again itself: a few times what its waits take, on average.
+class ChunkWait {
+public:
+    std::chrono::nanoseconds Limit() const;
+    // A wait that ended (at most the limit).
+    void Add(std::chrono::nanoseconds waited);
+
+private:
+    double typicalNs_ = 20000;
+};
+// For tests: one limit for every wait (zero: what is not done at once is done again);
+// negative: the estimates.
+void setChunkWaitLimit(std::chrono::nanoseconds limit);
 
 template <class Task>
 void RunChunks(int chunkCount, const Task& task)
@@ -49,9 +81,9 @@ void RunChunks(int chunkCount, const Task& task)
 }
 
 template <class Task>
-void StartChunks(int chunkCount, const Task& task)
+ChunkTicket StartChunks(int chunkCount, const Task& task)
 {
-    StartChunkTask(chunkCount, ChunkTask{[](const void* object, int chunk) {
+    return StartChunkTask(chunkCount, ChunkTask{[](const void* object, int chunk) {
                                              (*static_cast<const Task*>(object))(chunk);
                                          },
                                          &task});

@@ -9,6 +9,7 @@
 #include "app/quenzelor.h"
 #include "compute/trace.h"
 #include "compute/worker_pool.h"
+#include "tests/thread_scope.h"
 #include "platform/memory_controls.h"
 #include "tests/compute_test_helpers.h"
 #include "tests/test_folder.h"
@@ -17,18 +18,6 @@
 // stored point, curve end, pixel and byte of the result file, every fault.
 
 namespace {
-
-// The thread count for the scope of a test; the default afterwards.
-class Threads {
-public:
-    explicit Threads(int count) : before_(workerThreads()) { setWorkerThreads(count); }
-    ~Threads() { setWorkerThreads(before_); }
-    Threads(const Threads&) = delete;
-    Threads& operator=(const Threads&) = delete;
-
-private:
-    int before_;
-};
 
 // Several threads: all cores, and at least four so that a machine with few cores also
 // shares the work out.
@@ -140,6 +129,24 @@ TEST_P(ParallelRun, LeavesWhatOneThreadLeaves)
 
 INSTANTIATE_TEST_SUITE_P(BenchCases, ParallelRun, testing::ValuesIn(kRunCases),
                          [](const testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+// The run's thread does again every chunk that is not done when it looks (as it does
+// those that a stopped thread holds): the same results.
+TEST(ParallelRunRedone, LeavesWhatOneThreadLeaves)
+{
+    for (const RunCase& runCase : {kRunCases[0], kRunCases[3]}) {
+        SCOPED_TRACE(runCase.name);
+        const RunResult one = RunWith(runCase, 1);
+        setChunkWaitLimit(std::chrono::nanoseconds(0));
+        const RunResult several = RunWith(runCase, SeveralThreads());
+        setChunkWaitLimit(std::chrono::nanoseconds(-1));
+        EXPECT_EQ(several.points, one.points);
+        EXPECT_EQ(several.curveEnds, one.curveEnds);
+        EXPECT_TRUE(several.picture == one.picture);
+        EXPECT_EQ(several.file, one.file);
+        EXPECT_EQ(several.evaluations, one.evaluations);
+    }
+}
 
 TEST(ParallelRunCases, CoverTracesFilesAndFaults)
 {
