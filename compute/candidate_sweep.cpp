@@ -441,7 +441,7 @@ void CollectChunks(StepSweep& sweep, std::array<const SweepResult*, 40>& chosen)
 {
     thread_local ChunkWait estimate;
     const Clock::time_point since = Clock::now();
-    HelpChunks();
+    HelpChunks(sweep.ticket);
     const Clock::duration limit = estimate.Limit();
     bool late = false;
     for (unsigned spins = 0;; ++spins) {
@@ -450,7 +450,7 @@ void CollectChunks(StepSweep& sweep, std::array<const SweepResult*, 40>& chosen)
             done = sweep.results[chunk].computed.load(std::memory_order_acquire) == sweep.number && done;
         if (done)
             break;
-        if (spins % 64 == 63 && Clock::now() - since > limit) {
+        if ((spins % 64 == 63 || limit == Clock::duration::zero()) && Clock::now() - since >= limit) {
             late = true;
             break;
         }
@@ -465,7 +465,7 @@ void CollectChunks(StepSweep& sweep, std::array<const SweepResult*, 40>& chosen)
             chosen[chunk] = &sweep.redone[chunk];
         }
     }
-    LeaveChunks();
+    LeaveChunks(sweep.ticket);
 }
 
 bool SameCoefficients(const StepSweep& sweep, const RunState& r, int degree)
@@ -506,8 +506,8 @@ void CancelPendingSweep()
     if (!sweep.pending)
         return;
     sweep.release.store(sweep.number << 2 | kCancelled, std::memory_order_release);
-    HelpChunks();   // they return at once
-    LeaveChunks();
+    HelpChunks(sweep.ticket);   // they return at once
+    LeaveChunks(sweep.ticket);
     sweep.pending = false;
 }
 

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "compute/polynomial.h"
@@ -179,8 +183,12 @@ public:
     GridAhead& operator=(const GridAhead&) = delete;
     ~GridAhead()
     {
-        if (started_)
-            WaitChunks();   // its workers write into this object
+        // Its workers write into this object.
+        if (ahead_ >= 0)
+            Leave(batches_[ahead_]);
+        for (Batch& batch : batches_)
+            while (!ChunksIdle(batch.ticket))
+                CpuRelax();
     }
 
     // False when the rows or the columns cannot be known ahead (a sum beyond the float
@@ -195,9 +203,12 @@ public:
         blocks_ = int((rows_.size() + kBlockRows - 1) / kBlockRows);
         coefficients_ = r.definition.coefficients.data();
         limits_ = LimitsOf(r);
+        const std::size_t blockCount = std::size_t(kColumns) * blocks_;
         for (Batch& batch : batches_) {
             batch.owner = this;
-            batch.blocks.resize(std::size_t(kColumns) * blocks_);
+            batch.blocks = std::make_unique<Block[]>(blockCount);
+            batch.redone.reset();
+            batch.view.assign(blockCount, nullptr);
         }
         return true;
     }
@@ -210,9 +221,9 @@ public:
         if (column >= columns_.size() || s.gridRe.f() != columns_[column])
             return false;
         const Batch& batch = BatchOf(r, column);
-        const Block* blocks = &batch.blocks[(column - std::size_t(batch.first)) * blocks_];
+        const Block* const* blocks = &batch.view[(column - std::size_t(batch.first)) * blocks_];
         const auto valueOf = [&](std::size_t row) -> const ComplexValue& {
-            return blocks[row / kBlockRows].values[row % kBlockRows];
+            return blocks[row / kBlockRows]->values[row % kBlockRows];
         };
 
         // A skipped row's visit would only have left its point and value in eval.
@@ -226,13 +237,13 @@ public:
         for (int block = 0; block < blocks_; ++block) {
             const std::size_t begin = std::size_t(block) * kBlockRows;
             const std::size_t end = std::min(rows_.size(), begin + kBlockRows);
-            if (blocks[block].clean && s.fTolerance.f() == batch.tolerance) {
+            if (blocks[block]->clean && s.fTolerance.f() == batch.tolerance) {
                 r.counters.evaluations += end - begin;
                 lastSkipped = true;
                 continue;
             }
             for (std::size_t row = begin; row < end; ++row) {
-                const unsigned char routed = blocks[block].routed[row - begin];
+                const unsigned char routed = blocks[block]->routed[row - begin];
                 if (routed == kSkip && s.fTolerance.f() == batch.tolerance) {
                     ++r.counters.evaluations;
                     lastSkipped = true;
@@ -255,8 +266,10 @@ private:
     static constexpr unsigned char kSkip = 0, kVisit = 1, kFaulted = 2;
 
     // The rows of a block of one column, in cache lines of their own (each is written by
-    // one thread). clean: no row to visit at the batch's tolerance.
+    // one thread). clean: no row to visit at the batch's tolerance. `filled` is the serial
+    // of the batch it was evaluated for, stored when all else is.
     struct alignas(64) Block {
+        std::atomic<std::uint64_t> filled{0};
         bool clean;
         std::array<unsigned char, kBlockRows> routed;
         std::array<ComplexValue, kBlockRows> values;
@@ -264,63 +277,125 @@ private:
 
     struct Batch {
         GridAhead* owner = nullptr;
+        std::uint64_t serial = 0;
         std::ptrdiff_t first = -1;   // its first column; -1: none yet
         int columnCount = 0;
         float tolerance = 0;         // the tolerance the routes were tried with
-        std::vector<Block> blocks;   // kColumns columns of blocks_ blocks
+        ChunkTicket ticket{-1, 0};   // of its evaluation on the workers
+        std::unique_ptr<Block[]> blocks;   // kColumns columns of blocks_ blocks
+        std::unique_ptr<Block[]> redone;   // blocks evaluated again here, while a stopped thread holds them
+        std::vector<const Block*> view;    // each block as visited: in blocks or in redone
     };
 
     // The batch that holds `column`, evaluated: the one started ahead, or one evaluated
     // now; the batch after it is then started.
     const Batch& BatchOf(const RunState& r, std::size_t column)
     {
-        Batch& current = batches_[current_];
-        if (current.first >= 0 && column >= std::size_t(current.first)
-            && column < std::size_t(current.first) + std::size_t(current.columnCount))
-            return current;
-        current_ = 1 - current_;
-        Batch& next = batches_[current_];
-        if (started_ && next.first == std::ptrdiff_t(column)) {
-            WaitChunks();
-            started_ = false;
-        } else {
-            if (started_) {
-                WaitChunks();
-                started_ = false;
-            }
-            Fill(next, r, column);
-            RunChunkTask(next.columnCount * blocks_, ChunkTask{EvaluateChunk, &next});
+        if (current_ >= 0) {
+            const Batch& current = batches_[current_];
+            if (column >= std::size_t(current.first)
+                && column < std::size_t(current.first) + std::size_t(current.columnCount))
+                return current;
         }
+        if (ahead_ >= 0 && batches_[ahead_].first == std::ptrdiff_t(column)) {
+            current_ = ahead_;
+            ahead_ = -1;
+        } else {
+            if (ahead_ >= 0) {
+                Leave(batches_[ahead_]);
+                ahead_ = -1;
+            }
+            current_ = FreeBatch();
+            Start(batches_[current_], r, column);
+        }
+        Batch& next = batches_[current_];
+        Collect(next);
         // The next batch, on the workers while this thread visits this one.
         const std::size_t after = column + std::size_t(next.columnCount);
         if (after < columns_.size() && workerThreads() > 1) {
-            Batch& ahead = batches_[1 - current_];
-            Fill(ahead, r, after);
-            StartChunkTask(ahead.columnCount * blocks_, ChunkTask{EvaluateChunk, &ahead});
-            started_ = true;
+            ahead_ = FreeBatch();
+            Start(batches_[ahead_], r, after);
         }
         return next;
     }
 
-    void Fill(Batch& batch, const RunState& r, std::size_t column) const
+    // A batch that is neither visited nor started ahead, and that no thread writes into.
+    int FreeBatch() const
     {
+        for (;;) {
+            for (int i = 0; i < kBatches; ++i)
+                if (i != current_ && i != ahead_ && ChunksIdle(batches_[i].ticket))
+                    return i;
+            CpuRelax();
+        }
+    }
+
+    void Start(Batch& batch, const RunState& r, std::size_t column)
+    {
+        batch.serial = ++serials_;
         batch.first = std::ptrdiff_t(column);
         batch.columnCount = int(std::min<std::size_t>(kColumns, columns_.size() - column));
         batch.tolerance = r.search.fTolerance.f();
+        batch.ticket = StartChunkTask(batch.columnCount * blocks_, ChunkTask{EvaluateChunk, &batch});
+    }
+
+    // Waits for the blocks of a started batch; one that a thread holds beyond the limit
+    // (a thread stopped by the system) is evaluated again here: the same values.
+    void Collect(Batch& batch)
+    {
+        const auto since = std::chrono::steady_clock::now();
+        HelpChunks(batch.ticket);
+        const std::chrono::nanoseconds limit = wait_.Limit();
+        const int count = batch.columnCount * blocks_;
+        bool late = false;
+        int done = 0;
+        for (unsigned spins = 0;; ++spins) {
+            while (done < count && batch.blocks[done].filled.load(std::memory_order_acquire) == batch.serial)
+                ++done;
+            if (done == count)
+                break;
+            if ((spins % 64 == 63 || limit.count() == 0) && std::chrono::steady_clock::now() - since >= limit) {
+                late = true;
+                break;
+            }
+            CpuRelax();
+        }
+        wait_.Add(late ? limit
+                       : std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - since));
+        for (int chunk = 0; chunk < count; ++chunk) {
+            Block& block = batch.blocks[chunk];
+            if (block.filled.load(std::memory_order_acquire) == batch.serial) {
+                batch.view[chunk] = &block;
+                continue;
+            }
+            if (!batch.redone)
+                batch.redone = std::make_unique<Block[]>(std::size_t(kColumns) * blocks_);
+            EvaluateBlock(batch, chunk / blocks_, chunk % blocks_, batch.redone[chunk]);
+            batch.view[chunk] = &batch.redone[chunk];
+        }
+        LeaveChunks(batch.ticket);
+    }
+
+    // A batch started ahead that is not visited: its blocks are done or being done.
+    static void Leave(Batch& batch)
+    {
+        HelpChunks(batch.ticket);
+        LeaveChunks(batch.ticket);
+        batch.first = -1;
     }
 
     static void EvaluateChunk(const void* object, int chunk)
     {
         Batch& batch = *const_cast<Batch*>(static_cast<const Batch*>(object));
-        batch.owner->EvaluateBlock(batch, chunk / batch.owner->blocks_, chunk % batch.owner->blocks_);
+        const int blocks = batch.owner->blocks_;
+        batch.owner->EvaluateBlock(batch, chunk / blocks, chunk % blocks, batch.blocks[chunk]);
     }
 
-    void EvaluateBlock(Batch& batch, int b, int block) const
+    void EvaluateBlock(const Batch& batch, int b, int block, Block& data) const
     {
         const Single gridRe = std::bit_cast<Single>(columns_[std::size_t(batch.first) + b]);
         const std::size_t begin = std::size_t(block) * kBlockRows;
         const std::size_t end = std::min(rows_.size(), begin + kBlockRows);
-        Block& data = batch.blocks[std::size_t(b) * blocks_ + block];
         ComplexValue* values = data.values.data() - begin;
         unsigned char* routed = data.routed.data() - begin;
         const Single tolerance = batch.tolerance;
@@ -355,6 +430,7 @@ private:
             }
         }
         data.clean = clean;
+        data.filled.store(batch.serial, std::memory_order_release);
     }
 
     const Single* coefficients_ = nullptr;
@@ -363,9 +439,14 @@ private:
     std::vector<float> rows_, columns_;
     float rowsAfter_ = 0;
     int blocks_ = 0;
-    Batch batches_[2];
-    int current_ = 0;
-    bool started_ = false;   // the other batch is being evaluated on the workers
+    // A few batches, so that a thread stopped in the middle of a block holds up only the
+    // batch it works for.
+    static constexpr int kBatches = 6;
+    Batch batches_[kBatches];
+    int current_ = -1;   // the batch visited
+    int ahead_ = -1;     // the batch started ahead
+    std::uint64_t serials_ = 0;
+    ChunkWait wait_;
 };
 
 }  // namespace

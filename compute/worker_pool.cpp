@@ -117,15 +117,19 @@ public:
     }
 
     // The chunks of the job posted last that no thread has claimed, done here.
-    void HelpPending()
+    void HelpPending(ChunkTicket ticket)
     {
-        if (pending_)
+        if (IsPending(ticket))
             Help(0, current_);
     }
 
     // Leaves the job posted last: the threads still doing its chunks finish them on their
     // own. Nothing of it is left to claim once the run's thread has helped (HelpPending).
-    void Leave() { pending_ = false; }
+    void Leave(ChunkTicket ticket)
+    {
+        if (IsPending(ticket))
+            pending_ = false;
+    }
 
     bool Idle(ChunkTicket ticket) const
     {
@@ -158,6 +162,11 @@ public:
     }
 
 private:
+    bool IsPending(ChunkTicket ticket) const
+    {
+        return pending_ && ticket.job == current_.job && ticket.record == current_.record;
+    }
+
     void Post(int chunkCount, ChunkTask task, bool started)
     {
         Wait();   // one job at a time
@@ -398,16 +407,16 @@ ChunkTicket StartChunkTask(int chunkCount, ChunkTask task)
     return ThePool().Start(chunkCount, task);
 }
 
-void HelpChunks()
+void HelpChunks(ChunkTicket ticket)
 {
     if (gPool)
-        gPool->HelpPending();
+        gPool->HelpPending(ticket);
 }
 
-void LeaveChunks()
+void LeaveChunks(ChunkTicket ticket)
 {
     if (gPool)
-        gPool->Leave();
+        gPool->Leave(ticket);
 }
 
 bool ChunksIdle(ChunkTicket ticket)

@@ -46,13 +46,14 @@ struct ChunkTicket {
 ChunkTicket StartChunkTask(int chunkCount, ChunkTask task);
 void WaitChunks();
 
-// For a caller that waits on its own: the chunks started last that no thread has begun,
-// done here and now.
-void HelpChunks();
-// The chunks started last, left to the threads that are doing them (after HelpChunks,
-// every chunk is done or being done): a thread that was stopped in the middle of one
-// holds up nothing else.
-void LeaveChunks();
+// For a caller that waits on its own, with the ticket of the chunks it started last
+// (nothing happens when other chunks were started since): those that no thread has
+// begun, done here and now.
+void HelpChunks(ChunkTicket ticket);
+// Those chunks left to the threads that are doing them (after HelpChunks, every chunk
+// is done or being done): a thread that was stopped in the middle of one holds up
+// nothing else.
+void LeaveChunks(ChunkTicket ticket);
 // Whether every chunk of a job is done.
 bool ChunksIdle(ChunkTicket ticket);
 

@@ -134,7 +134,13 @@ INSTANTIATE_TEST_SUITE_P(BenchCases, ParallelRun, testing::ValuesIn(kRunCases),
 // those that a stopped thread holds): the same results.
 TEST(ParallelRunRedone, LeavesWhatOneThreadLeaves)
 {
-    for (const RunCase& runCase : {kRunCases[0], kRunCases[3]}) {
+    // The scan's first batch is evaluated while the run's thread waits: beginning at a
+    // root, it holds curve starts.
+    const RunCase cubicFromRoot{"CubicFromRoot", [](MemoryControls& c) {
+                                    kRunCases[0].define(c);
+                                    c.setControlText("EDITXRMIN", "-1.01");
+                                }};
+    for (const RunCase& runCase : {kRunCases[0], kRunCases[3], kRunCases[5], cubicFromRoot}) {
         SCOPED_TRACE(runCase.name);
         const RunResult one = RunWith(runCase, 1);
         setChunkWaitLimit(std::chrono::nanoseconds(0));
@@ -144,6 +150,7 @@ TEST(ParallelRunRedone, LeavesWhatOneThreadLeaves)
         EXPECT_EQ(several.curveEnds, one.curveEnds);
         EXPECT_TRUE(several.picture == one.picture);
         EXPECT_EQ(several.file, one.file);
+        EXPECT_EQ(several.faults, one.faults);
         EXPECT_EQ(several.evaluations, one.evaluations);
     }
 }

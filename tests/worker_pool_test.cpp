@@ -70,8 +70,8 @@ TEST(WorkerPool, LeftJobHoldsUpNothingElse)
     };
     const ChunkTicket ticket = StartChunks(8, holding);
     ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
-    HelpChunks();
-    LeaveChunks();
+    HelpChunks(ticket);
+    LeaveChunks(ticket);
     EXPECT_FALSE(ChunksIdle(ticket));
 
     for (int job = 0; job < 200; ++job) {
