@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <source_location>
 #include <type_traits>
@@ -21,11 +22,10 @@ using Ext = long double;
 // Rounds an extended value to single precision, with the range checks of a store.
 inline float storeSingle(Ext value, std::source_location where = std::source_location::current())
 {
-    if (std::isnan(value))
-        throw RuntimeFault(ErrInvalid, where.line());
-    float stored = static_cast<float>(value);
-    if (std::isinf(stored))
-        throw RuntimeFault(ErrOverflow, where.line());
+    // A NaN stays a NaN when rounded: one test of the rounded value finds both faults.
+    const float stored = static_cast<float>(value);
+    if (!(std::fabs(stored) <= std::numeric_limits<float>::max())) [[unlikely]]
+        throw RuntimeFault(std::isnan(stored) ? ErrInvalid : ErrOverflow, where.line());
     return stored;
 }
 
