@@ -306,9 +306,8 @@ StepSweep& FreshSweep()
 // Waits until no thread works for any sweep (before what they read changes).
 void WaitSweepsIdle()
 {
-    for (StepSweep& sweep : TheSweeps().items)
-        while (!ChunksIdle(sweep.ticket))
-            CpuRelax();
+    for (const StepSweep& sweep : TheSweeps().items)
+        WaitChunksIdle(sweep.ticket);
 }
 
 // A chunk of the sweep: the candidates in sweep order from group `first` to group `end`,
@@ -439,24 +438,13 @@ void SweepChunk(const void* object, int chunk)
 // values, while the thread that holds it finishes it for nobody.
 void CollectChunks(StepSweep& sweep, std::array<const SweepResult*, 40>& chosen)
 {
-    thread_local ChunkWait estimate;
-    const Clock::time_point since = Clock::now();
-    HelpChunks(sweep.ticket);
-    const Clock::duration limit = estimate.Limit();
-    bool late = false;
-    for (unsigned spins = 0;; ++spins) {
+    thread_local ChunkWait wait;
+    AwaitChunks(sweep.ticket, wait, [&] {
         bool done = true;
         for (int chunk = 0; chunk < sweep.chunkCount; ++chunk)
             done = sweep.results[chunk].computed.load(std::memory_order_acquire) == sweep.number && done;
-        if (done)
-            break;
-        if ((spins % 64 == 63 || limit == Clock::duration::zero()) && Clock::now() - since >= limit) {
-            late = true;
-            break;
-        }
-        CpuRelax();
-    }
-    estimate.Add(std::chrono::duration_cast<std::chrono::nanoseconds>(late ? limit : Clock::now() - since));
+        return done;
+    });
     for (int chunk = 0; chunk < sweep.chunkCount; ++chunk) {
         if (sweep.results[chunk].computed.load(std::memory_order_acquire) == sweep.number) {
             chosen[chunk] = &sweep.results[chunk];

@@ -4,7 +4,6 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -186,9 +185,8 @@ public:
         // Its workers write into this object.
         if (ahead_ >= 0)
             Leave(batches_[ahead_]);
-        for (Batch& batch : batches_)
-            while (!ChunksIdle(batch.ticket))
-                CpuRelax();
+        for (const Batch& batch : batches_)
+            WaitChunksIdle(batch.ticket);
     }
 
     // False when the rows or the columns cannot be known ahead (a sum beyond the float
@@ -343,25 +341,13 @@ private:
     // (a thread stopped by the system) is evaluated again here: the same values.
     void Collect(Batch& batch)
     {
-        const auto since = std::chrono::steady_clock::now();
-        HelpChunks(batch.ticket);
-        const std::chrono::nanoseconds limit = wait_.Limit();
         const int count = batch.columnCount * blocks_;
-        bool late = false;
-        int done = 0;
-        for (unsigned spins = 0;; ++spins) {
+        int done = 0;   // the blocks before it are done
+        AwaitChunks(batch.ticket, wait_, [&] {
             while (done < count && batch.blocks[done].filled.load(std::memory_order_acquire) == batch.serial)
                 ++done;
-            if (done == count)
-                break;
-            if ((spins % 64 == 63 || limit.count() == 0) && std::chrono::steady_clock::now() - since >= limit) {
-                late = true;
-                break;
-            }
-            CpuRelax();
-        }
-        wait_.Add(late ? limit
-                       : std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - since));
+            return done == count;
+        });
         for (int chunk = 0; chunk < count; ++chunk) {
             Block& block = batch.blocks[chunk];
             if (block.filled.load(std::memory_order_acquire) == batch.serial) {

@@ -424,6 +424,12 @@ bool ChunksIdle(ChunkTicket ticket)
     return ticket.record < 0 || !gPool || gPool->Idle(ticket);
 }
 
+void WaitChunksIdle(ChunkTicket ticket)
+{
+    while (!ChunksIdle(ticket))
+        CpuRelax();
+}
+
 void WaitChunks()
 {
     if (gPool)

@@ -56,6 +56,7 @@ void HelpChunks(ChunkTicket ticket);
 void LeaveChunks(ChunkTicket ticket);
 // Whether every chunk of a job is done.
 bool ChunksIdle(ChunkTicket ticket);
+void WaitChunksIdle(ChunkTicket ticket);
 
 // How long a caller that waits on its own waits for the chunks that other threads hold
 // before it does them again itself: a few times what its waits take, on average.
@@ -71,6 +72,29 @@ private:
 // For tests: one limit for every wait (zero: what is not done at once is done again);
 // negative: the estimates.
 void setChunkWaitLimit(std::chrono::nanoseconds limit);
+
+// For a caller that waits on its own: helps with the chunks of `ticket` (HelpChunks),
+// then waits until done() says that all are done, or for at most the limit of `wait`.
+// False at the limit: the caller then does again what is not done, before LeaveChunks.
+template <class Done>
+bool AwaitChunks(ChunkTicket ticket, ChunkWait& wait, Done&& done)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point since = Clock::now();
+    HelpChunks(ticket);
+    const std::chrono::nanoseconds limit = wait.Limit();
+    for (unsigned spins = 0;; ++spins) {
+        if (done()) {
+            wait.Add(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - since));
+            return true;
+        }
+        if ((spins % 64 == 63 || limit.count() == 0) && Clock::now() - since >= limit) {
+            wait.Add(limit);
+            return false;
+        }
+        CpuRelax();
+    }
+}
 
 template <class Task>
 void RunChunks(int chunkCount, const Task& task)

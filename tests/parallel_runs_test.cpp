@@ -111,12 +111,8 @@ RunResult RunWith(const RunCase& runCase, int threads)
     return result;
 }
 
-class ParallelRun : public testing::TestWithParam<RunCase> {};
-
-TEST_P(ParallelRun, LeavesWhatOneThreadLeaves)
+void ExpectSameRun(const RunResult& several, const RunResult& one)
 {
-    const RunResult one = RunWith(GetParam(), 1);
-    const RunResult several = RunWith(GetParam(), SeveralThreads());
     EXPECT_EQ(several.points, one.points);
     EXPECT_EQ(several.realAxisCount, one.realAxisCount);
     EXPECT_EQ(several.curveEnds, one.curveEnds);
@@ -125,6 +121,15 @@ TEST_P(ParallelRun, LeavesWhatOneThreadLeaves)
     EXPECT_EQ(several.faults, one.faults);
     EXPECT_EQ(several.evaluations, one.evaluations);
     EXPECT_EQ(several.traceSteps, one.traceSteps);
+}
+
+class ParallelRun : public testing::TestWithParam<RunCase> {};
+
+TEST_P(ParallelRun, LeavesWhatOneThreadLeaves)
+{
+    const RunResult one = RunWith(GetParam(), 1);
+    const RunResult several = RunWith(GetParam(), SeveralThreads());
+    ExpectSameRun(several, one);
 }
 
 INSTANTIATE_TEST_SUITE_P(BenchCases, ParallelRun, testing::ValuesIn(kRunCases),
@@ -146,12 +151,7 @@ TEST(ParallelRunRedone, LeavesWhatOneThreadLeaves)
         setChunkWaitLimit(std::chrono::nanoseconds(0));
         const RunResult several = RunWith(runCase, SeveralThreads());
         setChunkWaitLimit(std::chrono::nanoseconds(-1));
-        EXPECT_EQ(several.points, one.points);
-        EXPECT_EQ(several.curveEnds, one.curveEnds);
-        EXPECT_TRUE(several.picture == one.picture);
-        EXPECT_EQ(several.file, one.file);
-        EXPECT_EQ(several.faults, one.faults);
-        EXPECT_EQ(several.evaluations, one.evaluations);
+        ExpectSameRun(several, one);
     }
 }
 
