@@ -199,8 +199,9 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
 
 // What a chunk of candidates leaves: its first smallest residual below the threshold
 // (polarIndex -1 when none) with that candidate's direction and point, and, in the chunk
-// that holds it, what the step's last candidate leaves. `computed` is the number of the
-// sweep it was computed for (another one: not computed), stored when all else is.
+// that holds it, what the step's last candidate leaves. `computed` is stored when all else
+// is: the number of the sweep it was computed for, shifted up by one; its low bit set when
+// the chunk was left without a result (the sweep was cancelled, or its point came too late).
 struct alignas(64) SweepResult {
     std::atomic<std::uint64_t> computed{0};
     bool faulted;
@@ -237,10 +238,30 @@ ChosenValue& TheChosenValue()
     return chosen;
 }
 
-// A step's sweep as a job. It can be posted before its trace point is known: its chunks
-// then make their directions (which depend on the step's direction and f only) while the
-// run's thread refines the step before, and wait until that thread releases the point
-// (or cancels the sweep: the trace has ended).
+// Who does a chunk of a sweep: the number of the sweep, shifted up by one, its low bit set
+// when the run's thread took it. A thread reads a sweep only once it has claimed one of its
+// chunks, so a sweep each of whose chunks is claimed can take another step once the
+// workers that claimed one have stored their result. In a line of its own: only the worker
+// that follows the chunk touches it, unless the run's thread takes the chunk over.
+struct alignas(64) ChunkClaim {
+    std::atomic<std::uint64_t> word{0};
+};
+
+// Claims a chunk of sweep `number`; false when a thread has claimed it already.
+bool Claim(ChunkClaim& claim, std::uint64_t number, bool byRunThread)
+{
+    std::uint64_t seen = claim.word.load(std::memory_order_acquire);
+    while (seen >> 1 < number)
+        if (claim.word.compare_exchange_weak(seen, number << 1 | std::uint64_t(byRunThread), std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
+            return true;
+    return false;
+}
+
+// A step's sweep. It can be posted before its trace point is known: its chunks then make
+// their directions (which depend on the step's direction and f only) while the run's
+// thread refines the step before, and wait until that thread releases the point (or
+// cancels the sweep: the trace has ended).
 struct StepSweep {
     // Written by the run's thread before the job is posted.
     DirectionInput directions;
@@ -254,9 +275,16 @@ struct StepSweep {
     // The release: number << 2 | state (1 go, 2 cancelled), after the point.
     std::atomic<std::uint64_t> release{0};
     std::atomic<std::uint32_t> traceRe{0}, traceIm{0};
-    ChunkTicket ticket{-1, 0};   // of the chunks posted last
+    ChunkClaim claims[40];
     SweepResult results[40];
     SweepResult redone[40];   // chunks done again on the run's thread, while a stopped thread holds them
+    // The run's thread's account of who may still read this sweep: every chunk of it is
+    // claimed (`settled`), and the workers that claimed the chunks in `workersInside` may
+    // not have stored their result.
+    bool settled = true;
+    std::uint64_t workersInside = 0;
+    std::uint64_t doneHere = 0;          // chunks this thread took (their results in `redone`)
+    Clock::time_point postedAt{};
 };
 
 constexpr std::uint64_t kGo = 1, kCancelled = 2;
@@ -264,15 +292,46 @@ constexpr std::uint64_t kGo = 1, kCancelled = 2;
 // then computes it itself): far longer than a refinement takes.
 constexpr auto kReleaseWait = std::chrono::milliseconds(2);
 
+// What the crew follows: the number of the sweep posted last, and the crew's session (0
+// when it follows none), in one line that only the run's thread writes.
+struct alignas(64) CrewLine {
+    std::atomic<std::uint64_t> posted{0};
+    std::atomic<std::uint32_t> session{0};
+};
+
 // A few sweeps, so that a thread stopped in the middle of a chunk (its core taken by
 // another program for milliseconds) holds up only the sweep it works for: the steps go
-// on with another one, and that one is taken again when its chunks are done.
+// on with another one, and that one is taken again when its chunks are done. Sweep number
+// n is item n % kCount.
+//
+// During a trace the workers follow the sweeps as a crew: one long job of the pool, each
+// of its chunks a worker that takes chunk c of every sweep posted. A step then costs the
+// workers a look at one line to find its sweep, and no job is posted per step: a cache line
+// passed between cores takes some hundreds of nanoseconds on this kind of machine, a
+// posted job several such passes.
 struct Sweeps {
     static constexpr int kCount = 16;
     StepSweep items[kCount];
     int current = 0;
     std::uint64_t lastNumber = 0;
+    CrewLine crew;
+    // Counted by a crew worker that leaves on its own (idle), in a line of its own.
+    struct alignas(64) {
+        std::atomic<std::uint32_t> count{0};
+    } departures;
+    std::uint32_t departuresSeen = 0;
+    bool crewActive = false;
+    int crewThreads = 0;
+    std::uint32_t lastSession = 0;
+    Clock::time_point lastPost{};
 };
+
+// A sweep's chunks: one per crew worker.
+int CrewSize() { return std::clamp(workerThreads() - 1, 1, 40); }
+
+// A crew worker that finds no new sweep for this long leaves the crew (the run's thread
+// starts a new one when its posts have paused for half as long).
+constexpr auto kCrewIdle = std::chrono::milliseconds(4);
 
 Sweeps& TheSweeps()
 {
@@ -287,27 +346,47 @@ StepSweep& CurrentSweep()
     return sweeps.items[sweeps.current];
 }
 
-// A sweep no thread works for, as the current one.
+// Whether no thread other than this one can read the sweep any more. A sweep that was
+// cancelled or left is settled here first: its chunks that no thread has claimed are
+// claimed, so no thread will read it.
+bool SweepIdle(StepSweep& sweep)
+{
+    if (!sweep.settled) {
+        for (int chunk = 0; chunk < sweep.chunkCount; ++chunk)
+            if (!Claim(sweep.claims[chunk], sweep.number, true)
+                && sweep.claims[chunk].word.load(std::memory_order_acquire) == sweep.number << 1)
+                sweep.workersInside |= std::uint64_t(1) << chunk;
+        sweep.settled = true;
+    }
+    for (int chunk = 0; chunk < sweep.chunkCount; ++chunk)
+        if ((sweep.workersInside >> chunk & 1)
+            && sweep.results[chunk].computed.load(std::memory_order_acquire) >> 1 == sweep.number)
+            sweep.workersInside &= ~(std::uint64_t(1) << chunk);
+    return sweep.workersInside == 0;
+}
+
+// A sweep no other thread can read, with its new number, as the current one.
 StepSweep& FreshSweep()
 {
     Sweeps& sweeps = TheSweeps();
     for (;;) {
-        for (int k = 1; k <= Sweeps::kCount; ++k) {
-            const int i = (sweeps.current + k) % Sweeps::kCount;
-            if (ChunksIdle(sweeps.items[i].ticket)) {
-                sweeps.current = i;
-                return sweeps.items[i];
-            }
+        const std::uint64_t number = ++sweeps.lastNumber;
+        StepSweep& sweep = sweeps.items[number % Sweeps::kCount];
+        if (SweepIdle(sweep)) {
+            sweeps.current = int(number % Sweeps::kCount);
+            sweep.number = number;
+            return sweep;
         }
         CpuRelax();
     }
 }
 
-// Waits until no thread works for any sweep (before what they read changes).
+// Waits until no other thread can read any sweep (before what they read changes).
 void WaitSweepsIdle()
 {
-    for (const StepSweep& sweep : TheSweeps().items)
-        WaitChunksIdle(sweep.ticket);
+    for (StepSweep& sweep : TheSweeps().items)
+        while (!SweepIdle(sweep))
+            CpuRelax();
 }
 
 // A chunk of the sweep: the candidates in sweep order from group `first` to group `end`,
@@ -325,7 +404,7 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out)
         const PolarSide& side = ThePolarSide(in);
         if (side.faulted) {
             out.faulted = true;
-            out.computed.store(sweep.number, std::memory_order_release);
+            out.computed.store(sweep.number << 1, std::memory_order_release);
             return;
         }
         // Local copies: the loop below then needs no memory that its stores could change.
@@ -345,12 +424,16 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out)
         for (unsigned spins = 0;; ++spins) {
             const std::uint64_t release = sweep.release.load(std::memory_order_acquire);
             if (release >> 2 == sweep.number) {
-                if ((release & 3) == kCancelled)
+                if ((release & 3) == kCancelled) {
+                    out.computed.store(sweep.number << 1 | 1, std::memory_order_release);
                     return;
+                }
                 break;
             }
-            if (spins % 256 == 255 && Clock::now() - since > kReleaseWait)
+            if (spins % 256 == 255 && Clock::now() - since > kReleaseWait) {
+                out.computed.store(sweep.number << 1 | 1, std::memory_order_release);
                 return;
+            }
             CpuRelax();
         }
         const Ext traceRe = std::bit_cast<float>(sweep.traceRe.load(std::memory_order_relaxed));
@@ -423,37 +506,125 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out)
     } catch (const RuntimeFault&) {
         out.faulted = true;
     }
-    out.computed.store(sweep.number, std::memory_order_release);
+    out.computed.store(sweep.number << 1, std::memory_order_release);
 }
 
-void SweepChunk(const void* object, int chunk)
+// A crew worker: chunk `chunk` of every sweep posted while its session lasts. It takes the
+// sweep posted last (one posted and replaced before it looked is done by the run's thread).
+// Worker w takes chunk w - 1 only: one that took over another's chunk would stay in the
+// crew in that chunk's place, and its own would have nobody.
+void FollowSweeps(const void* object, int chunk)
 {
-    StepSweep& sweep = *const_cast<StepSweep*>(static_cast<const StepSweep*>(object));
-    SweepChunkInto(sweep, chunk, sweep.results[chunk]);
+    Sweeps& sweeps = *const_cast<Sweeps*>(static_cast<const Sweeps*>(object));
+    const std::uint32_t session = sweeps.crew.session.load(std::memory_order_acquire);
+    if (session == 0 || chunk != workerIndex() - 1)
+        return;
+    std::uint64_t done = 0;
+    Clock::time_point since = Clock::now();
+    for (unsigned spins = 0;; ++spins) {
+        const std::uint64_t number = sweeps.crew.posted.load(std::memory_order_acquire);
+        if (sweeps.crew.session.load(std::memory_order_relaxed) != session)
+            return;
+        if (number != done) {
+            StepSweep& sweep = sweeps.items[number % Sweeps::kCount];
+            if (Claim(sweep.claims[chunk], number, false))
+                SweepChunkInto(sweep, chunk, sweep.results[chunk]);
+            done = number;
+            since = Clock::now();
+            spins = 0;
+            continue;
+        }
+        CpuRelax();
+        if (spins % 256 == 255 && Clock::now() - since > kCrewIdle) {
+            sweeps.departures.count.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+    }
 }
 
-// The chunks of a posted sweep, done (by the workers or here); chosen[c] is chunk c's
-// result. A chunk that a thread holds beyond the limit (one stopped by the system, a chunk
-// that gave up waiting for its point) is done again here, into `redone`: the same
-// values, while the thread that holds it finishes it for nobody.
+void EndCrew(Sweeps& sweeps)
+{
+    if (!sweeps.crewActive)
+        return;
+    sweeps.crew.session.store(0, std::memory_order_release);
+    sweeps.crewActive = false;
+}
+
+// The crew, following: a new one unless it follows already and has not run idle.
+void KeepCrew(Sweeps& sweeps)
+{
+    const Clock::time_point now = Clock::now();
+    const std::uint32_t departures = sweeps.departures.count.load(std::memory_order_relaxed);
+    if (sweeps.crewActive && departures == sweeps.departuresSeen && sweeps.crewThreads == workerThreads()
+        && now - sweeps.lastPost < kCrewIdle / 2) {
+        sweeps.lastPost = now;
+        return;
+    }
+    EndCrew(sweeps);
+    if (++sweeps.lastSession == 0)
+        ++sweeps.lastSession;
+    sweeps.crew.session.store(sweeps.lastSession, std::memory_order_release);
+    // A chunk per worker; the run's thread never helps with these (each lasts the session).
+    LeaveChunks(StartChunkTask(CrewSize(), ChunkTask{FollowSweeps, &sweeps}));
+    sweeps.crewActive = true;
+    sweeps.departuresSeen = departures;
+    sweeps.crewThreads = workerThreads();
+    sweeps.lastPost = now;
+}
+
+// A worker claims its chunk of a posted sweep within a microsecond or so; one that has not
+// after this long is taken to be away (stopped by the system, or not yet in the crew).
+constexpr auto kClaimWindow = std::chrono::microseconds(1);
+
+// The chunks of a posted sweep that no worker has claimed, done here into `redone`, once
+// the workers have had the time to claim theirs; false before.
+bool TakeUnclaimedChunks(StepSweep& sweep)
+{
+    if (Clock::now() - sweep.postedAt < kClaimWindow)
+        return false;
+    for (int chunk = 0; chunk < sweep.chunkCount; ++chunk) {
+        if (!(sweep.doneHere >> chunk & 1) && sweep.claims[chunk].word.load(std::memory_order_acquire) >> 1 < sweep.number
+            && Claim(sweep.claims[chunk], sweep.number, true)) {
+            SweepChunkInto(sweep, chunk, sweep.redone[chunk]);
+            sweep.doneHere |= std::uint64_t(1) << chunk;
+        }
+    }
+    return true;
+}
+
+// The chunks of a posted sweep, done (by the crew or here); chosen[c] is chunk c's result.
+// A chunk that no worker has claimed (TakeUnclaimedChunks) is done here; one that a worker
+// holds beyond the limit (stopped in the middle of it; a chunk that gave up waiting for
+// its point) is done again here. Either goes into `redone`: the same values, while a
+// worker that holds the chunk finishes it for nobody.
 void CollectChunks(StepSweep& sweep, std::array<const SweepResult*, 40>& chosen)
 {
+    const std::uint64_t computed = sweep.number << 1;
     thread_local ChunkWait wait;
-    AwaitChunks(sweep.ticket, wait, [&] {
+    bool taken = false;
+    AwaitDone(wait, [&] {
+        taken = taken || TakeUnclaimedChunks(sweep);
         bool done = true;
         for (int chunk = 0; chunk < sweep.chunkCount; ++chunk)
-            done = sweep.results[chunk].computed.load(std::memory_order_acquire) == sweep.number && done;
+            done = ((sweep.doneHere >> chunk & 1)
+                    || sweep.results[chunk].computed.load(std::memory_order_acquire) == computed)
+                   && done;
         return done;
     });
     for (int chunk = 0; chunk < sweep.chunkCount; ++chunk) {
-        if (sweep.results[chunk].computed.load(std::memory_order_acquire) == sweep.number) {
+        if (sweep.doneHere >> chunk & 1) {
+            chosen[chunk] = &sweep.redone[chunk];
+        } else if (sweep.results[chunk].computed.load(std::memory_order_acquire) == computed) {
             chosen[chunk] = &sweep.results[chunk];
         } else {
+            // A worker that claimed it and has not finished can still be reading the sweep.
+            if (!Claim(sweep.claims[chunk], sweep.number, true))
+                sweep.workersInside |= std::uint64_t(1) << chunk;
             SweepChunkInto(sweep, chunk, sweep.redone[chunk]);
             chosen[chunk] = &sweep.redone[chunk];
         }
     }
-    LeaveChunks(sweep.ticket);
+    sweep.settled = true;
 }
 
 bool SameCoefficients(const StepSweep& sweep, const RunState& r, int degree)
@@ -473,10 +644,9 @@ void PrepareSweep(StepSweep& sweep, const RunState& r, int degree, const Directi
     sweep.degree = degree;
     std::copy_n(r.definition.coefficients.data(), sweep.degree + 1, sweep.coefficients.begin());
     sweep.threshold = threshold;
-    // A few chunks per worker, so that a thread done early can take over from a slow one.
-    sweep.chunkCount = workerThreads() == 1 ? 1 : std::min(2 * (workerThreads() - 1), 40);
-    sweep.number = ++TheSweeps().lastNumber;
+    sweep.chunkCount = CrewSize();
     sweep.released = false;
+    sweep.doneHere = 0;
 }
 
 void ReleaseSweep(StepSweep& sweep, Single traceRe, Single traceIm)
@@ -494,16 +664,24 @@ void CancelPendingSweep()
     if (!sweep.pending)
         return;
     sweep.release.store(sweep.number << 2 | kCancelled, std::memory_order_release);
-    HelpChunks(sweep.ticket);   // they return at once
-    LeaveChunks(sweep.ticket);
+    sweep.settled = false;
     sweep.pending = false;
 }
 
-// Posts the chunks of a prepared sweep on the workers.
+// Posts a prepared sweep to the crew; with one thread it is done here and now (released).
 void PostSweep(StepSweep& sweep)
 {
-    sweep.ticket = StartChunkTask(sweep.chunkCount, ChunkTask{SweepChunk, &sweep});
     sweep.pending = true;
+    if (workerThreads() == 1) {
+        SweepChunkInto(sweep, 0, sweep.redone[0]);
+        sweep.doneHere = 1;
+        return;
+    }
+    Sweeps& sweeps = TheSweeps();
+    sweep.settled = false;   // until collected
+    sweep.postedAt = Clock::now();
+    sweeps.crew.posted.store(sweep.number, std::memory_order_release);
+    KeepCrew(sweeps);
 }
 
 }  // namespace
@@ -621,8 +799,15 @@ void AddChosenValue(const RunState& r, KnownValues& known)
 void ReleaseNextSweep(const RunState& r)
 {
     StepSweep& sweep = CurrentSweep();
-    if (sweep.pending && !sweep.released)
+    if (sweep.pending && !sweep.released) {
         ReleaseSweep(sweep, r.trace.nextPoint.re, r.trace.nextPoint.im);
+        // The chunks of workers that are away, begun before the step draws.
+        TakeUnclaimedChunks(sweep);
+    }
 }
 
-void CancelNextSweep() { CancelPendingSweep(); }
+void CancelNextSweep()
+{
+    CancelPendingSweep();
+    EndCrew(TheSweeps());
+}

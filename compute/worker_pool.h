@@ -73,15 +73,14 @@ private:
 // negative: the estimates.
 void setChunkWaitLimit(std::chrono::nanoseconds limit);
 
-// For a caller that waits on its own: helps with the chunks of `ticket` (HelpChunks),
-// then waits until done() says that all are done, or for at most the limit of `wait`.
-// False at the limit: the caller then does again what is not done, before LeaveChunks.
+// For a caller that waits on its own: waits until done() says that all is done, or for
+// at most the limit of `wait`. False at the limit: the caller then does again what is not
+// done.
 template <class Done>
-bool AwaitChunks(ChunkTicket ticket, ChunkWait& wait, Done&& done)
+bool AwaitDone(ChunkWait& wait, Done&& done)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point since = Clock::now();
-    HelpChunks(ticket);
     const std::chrono::nanoseconds limit = wait.Limit();
     for (unsigned spins = 0;; ++spins) {
         if (done()) {
@@ -94,6 +93,15 @@ bool AwaitChunks(ChunkTicket ticket, ChunkWait& wait, Done&& done)
         }
         CpuRelax();
     }
+}
+
+// The same after helping with the chunks of `ticket` (HelpChunks); the caller does again
+// what is not done before LeaveChunks.
+template <class Done>
+bool AwaitChunks(ChunkTicket ticket, ChunkWait& wait, Done&& done)
+{
+    HelpChunks(ticket);
+    return AwaitDone(wait, done);
 }
 
 template <class Task>
