@@ -529,6 +529,16 @@ void FollowSweeps(const void* object, int chunk)
             StepSweep& sweep = sweeps.items[number % Sweeps::kCount];
             if (Claim(sweep.claims[chunk], number, false))
                 SweepChunkInto(sweep, chunk, sweep.results[chunk]);
+            // Then the chunks of workers that are away (the system runs fewer cores than
+            // there are at times), from the next one on.
+            for (int k = 1; k < CrewSize(); ++k) {
+                const int other = (chunk + k) % CrewSize();
+                if (sweeps.crew.posted.load(std::memory_order_relaxed) != number)
+                    break;   // a later sweep waits
+                if (sweep.claims[other].word.load(std::memory_order_relaxed) >> 1 < number
+                    && Claim(sweep.claims[other], number, false))
+                    SweepChunkInto(sweep, other, sweep.results[other]);
+            }
             done = number;
             since = Clock::now();
             spins = 0;
@@ -799,11 +809,8 @@ void AddChosenValue(const RunState& r, KnownValues& known)
 void ReleaseNextSweep(const RunState& r)
 {
     StepSweep& sweep = CurrentSweep();
-    if (sweep.pending && !sweep.released) {
+    if (sweep.pending && !sweep.released)
         ReleaseSweep(sweep, r.trace.nextPoint.re, r.trace.nextPoint.im);
-        // The chunks of workers that are away, begun before the step draws.
-        TakeUnclaimedChunks(sweep);
-    }
 }
 
 void CancelNextSweep()
