@@ -65,19 +65,59 @@ class AngleMemo {
 public:
     SineCosine Of(Single angle)
     {
+        SineCosine value;
+        if (!Find(angle, value, true))
+            value = Computed(angle);
+        return value;
+    }
+
+    // The remembered value; false when it is not there. With `evenIfBusy` false, also
+    // false (and `value` untouched) while another thread is computing this very angle:
+    // the caller can look again a little later rather than compute it a second time.
+    bool Find(Single angle, SineCosine& value, bool evenIfBusy = true)
+    {
         const std::uint32_t key = std::bit_cast<std::uint32_t>(angle.f());
-        Entry& entry = entries_[(key * 2654435761u) >> (32 - kBits)];
-        std::uint32_t found = entry.key.load(std::memory_order_acquire);
+        Entry& entry = EntryOf(key);
+        const std::uint32_t found = entry.key.load(std::memory_order_acquire);
         if (found == key) {
             std::array<std::uint64_t, 3> words;
             for (int w = 0; w < 3; ++w)
                 words[w] = entry.words[w].load(std::memory_order_relaxed);
             std::atomic_thread_fence(std::memory_order_acquire);
-            if (entry.key.load(std::memory_order_relaxed) == key)
-                return Unpacked(words);
+            if (entry.key.load(std::memory_order_relaxed) == key) {
+                value = Unpacked(words);
+                return true;
+            }
         }
+        if (!evenIfBusy && found == kBusy && entry.computing.load(std::memory_order_relaxed) == key)
+            return false;
+        value = Computed(angle);
+        return true;
+    }
+
+    // Whether another thread is computing `angle` now.
+    bool Computing(Single angle)
+    {
+        const std::uint32_t key = std::bit_cast<std::uint32_t>(angle.f());
+        const Entry& entry = EntryOf(key);
+        return entry.key.load(std::memory_order_relaxed) == kBusy && entry.computing.load(std::memory_order_relaxed) == key;
+    }
+
+private:
+    struct Entry;
+    Entry& EntryOf(std::uint32_t key) { return entries_[(key * 2654435761u) >> (32 - kBits)]; }
+
+    // sinl and cosl of the angle, remembered unless another thread is writing the entry.
+    SineCosine Computed(Single angle)
+    {
+        const std::uint32_t key = std::bit_cast<std::uint32_t>(angle.f());
+        Entry& entry = EntryOf(key);
+        std::uint32_t found = entry.key.load(std::memory_order_relaxed);
+        const bool writing = found != kBusy && entry.key.compare_exchange_strong(found, kBusy, std::memory_order_relaxed);
+        if (writing)
+            entry.computing.store(key, std::memory_order_relaxed);
         const SineCosine value{sinl(angle), cosl(angle)};
-        if (found != kBusy && entry.key.compare_exchange_strong(found, kBusy, std::memory_order_relaxed)) {
+        if (writing) {
             std::atomic_thread_fence(std::memory_order_release);
             const std::array<std::uint64_t, 3> words = Packed(value);
             for (int w = 0; w < 3; ++w)
@@ -87,7 +127,6 @@ public:
         return value;
     }
 
-private:
     static constexpr int kBits = 12;
     // Two NaNs: never an angle.
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu, kBusy = 0xFFFFFFFEu;
@@ -113,6 +152,7 @@ private:
 
     struct alignas(32) Entry {
         std::atomic<std::uint32_t> key{kEmpty};
+        std::atomic<std::uint32_t> computing{kEmpty};   // the angle being written, while key is kBusy
         std::atomic<std::uint64_t> words[3];
     };
     Entry entries_[1 << kBits];
@@ -149,6 +189,10 @@ struct PolarSide {
     std::array<Ext, 40> cosine;
 };
 
+// How long a thread waits for an angle that another one is computing: a little more than
+// sinl and cosl take (a thread that the system stops meanwhile is not waited for).
+constexpr auto kAngleWait = std::chrono::microseconds(3);
+
 // The polar side for `in`, made on this thread unless it was the last one made here.
 // Of its parts, all but the candidates' f depend on the polar angle alone (with fxStep and
 // pi), which a trace often comes back to within a few steps: they are kept for the last
@@ -177,15 +221,36 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
             // Each thread begins at another angle: the angles new to the memo (often a
             // fourth of them) are then computed on several threads at once, each one
             // found in the memo by the others.
+            // An angle that another thread is computing is taken once that thread has
+            // remembered it (unless it takes too long): a new angle costs the step one
+            // computation, not one per thread.
             AngleMemo& memo = TheAngleMemo();
             const int begin = workerIndex() * 7 % 40;
-            for (int n = 0; n < 40; ++n) {
-                const int j = (begin + n) % 40;
-                side.polar[j] = CandidatePolar(in.polarAngle, (*in.offsetAngles)[j], in.pi);
-                const SineCosine functions = memo.Of(side.polar[j]);
+            const auto fill = [&](int j, const SineCosine& functions) {
                 side.stepLength[j] = StepLength(in.fxStep, in.quarterStep, functions.cosine);
                 side.stepSin[j] = side.stepLength[j] * functions.sine;
                 side.cosine[j] = functions.cosine;
+            };
+            int deferred[40];
+            int deferredCount = 0;
+            for (int n = 0; n < 40; ++n) {
+                const int j = (begin + n) % 40;
+                side.polar[j] = CandidatePolar(in.polarAngle, (*in.offsetAngles)[j], in.pi);
+                SineCosine functions;
+                if (memo.Find(side.polar[j], functions, false))
+                    fill(j, functions);
+                else
+                    deferred[deferredCount++] = j;
+            }
+            const Clock::time_point deadline = Clock::now() + kAngleWait;
+            for (int d = 0; d < deferredCount; ++d) {
+                const int j = deferred[d];
+                for (unsigned spins = 0; memo.Computing(side.polar[j]); ++spins) {
+                    if (spins % 16 == 15 && Clock::now() > deadline)
+                        break;
+                    CpuRelax();
+                }
+                fill(j, memo.Of(side.polar[j]));
             }
         }
         for (int j = 0; j < 40; ++j)
