@@ -104,28 +104,16 @@ bool ClassifyStart(RunState& r)
     return true;
 }
 
-// One grid point (gridRe, gridIm): gate, candidate test, refinement, acceptance,
-// duplicate test, record, start kind and the trace. f at the point is evaluated, or
-// taken from `evaluated` (evaluated beforehand; it counts as this visit's evaluation).
-void VisitGridPoint(RunState& r, const ComplexValue* evaluated = nullptr)
+// The refinement of a grid point that passed the gate and the candidate test along
+// `route`, from its value in eval.fRe, eval.fIm; false when the point is rejected on the
+// way (a real value beyond the levels). It reads the definition, the search condition,
+// the grid point and the tolerance, and writes eval, solver and the count of
+// evaluations: the same call on a copy of those gives the same values.
+bool RefineGridPoint(RunState& r, Route route)
 {
     SearchState& s = r.search;
     const SearchCondition& sc = r.condition;
     Evaluation& e = r.eval;
-
-    e.xRe = s.gridRe;
-    e.xIm = s.gridIm;
-    if (evaluated) {
-        e.fRe = evaluated->re;
-        e.fIm = evaluated->im;
-        ++r.counters.evaluations;
-    } else {
-        EvaluatePolynomial(r);
-    }
-
-    const Route route = GridPointRoute(LimitsOf(r), s.gridRe, s.gridIm, e.fRe, e.fIm, s.fTolerance);
-    if (route == Route::Skip)
-        return;
     if (route == Route::LevelMax)
         e.targetLevel = sc.fxMax;
     else if (route == Route::LevelMin)
@@ -147,7 +135,50 @@ void VisitGridPoint(RunState& r, const ComplexValue* evaluated = nullptr)
         e.seedIm = s.gridIm;
         RealValueSearch(r, known);
         if (e.fRe < sc.fxMin - s.fTolerance || e.fRe > sc.fxMax + s.fTolerance)
+            return false;
+    }
+    return true;
+}
+
+// What RefineGridPoint left, done ahead.
+struct RefinedPoint {
+    Route route;
+    bool accepted;
+    Evaluation eval;
+    SolverWork solver;
+    long long evaluations;
+};
+
+// One grid point (gridRe, gridIm): gate, candidate test, refinement, acceptance,
+// duplicate test, record, start kind and the trace. f at the point is evaluated, or
+// taken from `evaluated` (evaluated beforehand; it counts as this visit's evaluation),
+// and the refinement is taken from `refined` when it was done ahead along the same route.
+void VisitGridPoint(RunState& r, const ComplexValue* evaluated = nullptr, const RefinedPoint* refined = nullptr)
+{
+    SearchState& s = r.search;
+    Evaluation& e = r.eval;
+
+    e.xRe = s.gridRe;
+    e.xIm = s.gridIm;
+    if (evaluated) {
+        e.fRe = evaluated->re;
+        e.fIm = evaluated->im;
+        ++r.counters.evaluations;
+    } else {
+        EvaluatePolynomial(r);
+    }
+
+    const Route route = GridPointRoute(LimitsOf(r), s.gridRe, s.gridIm, e.fRe, e.fIm, s.fTolerance);
+    if (route == Route::Skip)
+        return;
+    if (refined && refined->route == route) {
+        r.eval = refined->eval;
+        r.solver = refined->solver;
+        r.counters.evaluations += refined->evaluations;
+        if (!refined->accepted)
             return;
+    } else if (!RefineGridPoint(r, route)) {
+        return;
     }
 
     if (fabsl(e.xIm) < s.scanStepIm)
@@ -200,11 +231,13 @@ public:
             return false;
         blocks_ = int((rows_.size() + kBlockRows - 1) / kBlockRows);
         coefficients_ = r.definition.coefficients.data();
+        definition_ = &r.definition;
+        condition_ = r.condition;
         limits_ = LimitsOf(r);
         const std::size_t blockCount = std::size_t(kColumns) * blocks_;
         for (Batch& batch : batches_) {
             batch.owner = this;
-            batch.blocks = std::make_unique<Block[]>(blockCount);
+            batch.blocks = std::make_unique_for_overwrite<Block[]>(blockCount);
             batch.redone.reset();
             batch.view.assign(blockCount, nullptr);
         }
@@ -250,7 +283,9 @@ public:
                 if (lastSkipped && row > 0)
                     leaveSkipped(row - 1);   // seen by a fault of this visit
                 s.gridIm = std::bit_cast<Single>(rows_[row]);
-                VisitGridPoint(r, routed == kFaulted ? nullptr : &valueOf(row));
+                const bool refined = routed == kRefined && s.fTolerance.f() == batch.tolerance;
+                VisitGridPoint(r, routed == kFaulted ? nullptr : &valueOf(row),
+                               refined ? &blocks[block]->refined[row - begin] : nullptr);
                 lastSkipped = false;
             }
         }
@@ -261,7 +296,8 @@ public:
     }
 
 private:
-    static constexpr unsigned char kSkip = 0, kVisit = 1, kFaulted = 2;
+    // kRefined: a visit whose refinement was done ahead (at the batch's tolerance).
+    static constexpr unsigned char kSkip = 0, kVisit = 1, kFaulted = 2, kRefined = 3;
 
     // The rows of a block of one column, in cache lines of their own (each is written by
     // one thread). clean: no row to visit at the batch's tolerance. `filled` is the serial
@@ -271,6 +307,7 @@ private:
         bool clean;
         std::array<unsigned char, kBlockRows> routed;
         std::array<ComplexValue, kBlockRows> values;
+        std::array<RefinedPoint, kBlockRows> refined;   // of the rows routed kRefined
     };
 
     struct Batch {
@@ -355,7 +392,7 @@ private:
                 continue;
             }
             if (!batch.redone)
-                batch.redone = std::make_unique<Block[]>(std::size_t(kColumns) * blocks_);
+                batch.redone = std::make_unique_for_overwrite<Block[]>(std::size_t(kColumns) * blocks_);
             EvaluateBlock(batch, chunk / blocks_, chunk % blocks_, batch.redone[chunk]);
             batch.view[chunk] = &batch.redone[chunk];
         }
@@ -410,16 +447,56 @@ private:
                     }
                 }
                 values[row + k] = f[k];
-                const bool candidate = GridPointRoute(limits_, gridRe, xIm[k], f[k].re, f[k].im, tolerance) != Route::Skip;
+                const Route route = GridPointRoute(limits_, gridRe, xIm[k], f[k].re, f[k].im, tolerance);
+                const bool candidate = route != Route::Skip;
                 routed[row + k] = candidate ? kVisit : kSkip;
                 clean = clean && !candidate;
+                if (candidate && RefineAhead(gridRe, xIm[k], f[k], route, tolerance, data.refined[row + k - begin]))
+                    routed[row + k] = kRefined;
             }
         }
         data.clean = clean;
         data.filled.store(batch.serial, std::memory_order_release);
     }
 
+    // The refinement of a candidate grid point, as its visit does it, on a copy of what the
+    // refinement reads (the definition and the search condition, fixed during the scan);
+    // false when it raises a fault (the visit then does it, and raises it).
+    bool RefineAhead(Single gridRe, Single gridIm, ComplexValue f, Route route, Single tolerance,
+                     RefinedPoint& out) const
+    {
+        thread_local RunState scratch;
+        if (scratch.definition.coefficients.upper() != definition_->coefficients.upper())
+            scratch.definition.coefficients.allocate(definition_->coefficients.upper());
+        std::copy_n(coefficients_, degree_ + 1, scratch.definition.coefficients.data());
+        scratch.definition.degree = definition_->degree;
+        scratch.condition = condition_;
+        scratch.search.gridRe = gridRe;
+        scratch.search.gridIm = gridIm;
+        scratch.search.fTolerance = tolerance;
+        scratch.search.scanStepRe = limits_.scanStepRe;
+        scratch.search.scanStepIm = limits_.scanStepIm;
+        scratch.eval = Evaluation{};
+        scratch.eval.xRe = gridRe;
+        scratch.eval.xIm = gridIm;
+        scratch.eval.fRe = f.re;
+        scratch.eval.fIm = f.im;
+        scratch.counters.evaluations = 0;
+        try {
+            out.accepted = RefineGridPoint(scratch, route);
+        } catch (const RuntimeFault&) {
+            return false;
+        }
+        out.route = route;
+        out.eval = scratch.eval;
+        out.solver = scratch.solver;
+        out.evaluations = scratch.counters.evaluations;
+        return true;
+    }
+
     const Single* coefficients_ = nullptr;
+    const PolynomialDefinition* definition_ = nullptr;
+    SearchCondition condition_{};
     int degree_ = 0;
     RouteLimits limits_{};
     std::vector<float> rows_, columns_;
