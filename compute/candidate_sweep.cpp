@@ -218,12 +218,10 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
     side.made = true;
     try {
         if (found < 0) {
-            // Each thread begins at another angle: the angles new to the memo (often a
-            // fourth of them) are then computed on several threads at once, each one
-            // found in the memo by the others.
-            // An angle that another thread is computing is taken once that thread has
-            // remembered it (unless it takes too long): a new angle costs the step one
-            // computation, not one per thread.
+            // Each thread begins at another angle, so the angles new to the memo are
+            // computed on several threads at once; an angle that another thread is
+            // computing is taken once that thread has remembered it (unless that takes
+            // too long): a new angle costs the step one computation, not one per thread.
             AngleMemo& memo = TheAngleMemo();
             const int begin = workerIndex() * 7 % 40;
             const auto fill = [&](int j, const SineCosine& functions) {
@@ -306,8 +304,8 @@ ChosenValue& TheChosenValue()
 // Who does a chunk of a sweep: the number of the sweep, shifted up by one, its low bit set
 // when the run's thread took it. A thread reads a sweep only once it has claimed one of its
 // chunks, so a sweep each of whose chunks is claimed can take another step once the
-// workers that claimed one have stored their result. In a line of its own: only the worker
-// that follows the chunk touches it, unless the run's thread takes the chunk over.
+// workers that claimed one have stored their result. In a line of its own: mostly only the
+// worker that follows the chunk touches it.
 struct alignas(64) ChunkClaim {
     std::atomic<std::uint64_t> word{0};
 };
@@ -342,7 +340,7 @@ struct StepSweep {
     std::atomic<std::uint32_t> traceRe{0}, traceIm{0};
     ChunkClaim claims[40];
     SweepResult results[40];
-    SweepResult redone[40];   // chunks done again on the run's thread, while a stopped thread holds them
+    SweepResult redone[40];   // chunks done on the run's thread: of workers away, or again while a stopped one holds them
     // The run's thread's account of who may still read this sweep: every chunk of it is
     // claimed (`settled`), and the workers that claimed the chunks in `workersInside` may
     // not have stored their result.

@@ -52,7 +52,8 @@ void WaitChunks();
 void HelpChunks(ChunkTicket ticket);
 // Those chunks left to the threads that are doing them (after HelpChunks, every chunk
 // is done or being done): a thread that was stopped in the middle of one holds up
-// nothing else.
+// nothing else. Left without HelpChunks, a chunk that no thread has begun may run later,
+// or not at all once other chunks are started.
 void LeaveChunks(ChunkTicket ticket);
 // Whether every chunk of a job is done.
 bool ChunksIdle(ChunkTicket ticket);
