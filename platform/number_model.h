@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <sys/mman.h>
 #include <limits>
 #include <new>
 #include <source_location>
@@ -68,12 +69,14 @@ inline long long roundHalfAway(Ext value, std::source_location where = std::sour
 // The "integer part" of a value: its floor.
 inline Ext integerPart(Ext value) { return std::floor(value); }
 
-// Storage that calloc zero-fills: an element made without a value is left as calloc made
-// it (all bytes zero, which is T's zero), so a large table costs no writes, and no pages,
-// until it is used.
+// Zero-filled storage: an element made without a value is left as the storage came (all
+// bytes zero, which is T's zero), so a large table costs no writes, and no pages, until it
+// is used. A large table is mapped afresh rather than taken from calloc, which zero-fills
+// a block it reuses (a run's million-entry lists: a millisecond of writes per run).
 template <class T>
 struct ZeroedAllocator {
     using value_type = T;
+    static constexpr std::size_t kMappedBytes = std::size_t(1) << 20;
     ZeroedAllocator() = default;
     template <class U>
     ZeroedAllocator(const ZeroedAllocator<U>&)
@@ -81,12 +84,26 @@ struct ZeroedAllocator {
     }
     T* allocate(std::size_t n)
     {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        if (n * sizeof(T) >= kMappedBytes) {
+            void* p = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            return static_cast<T*>(p);
+        }
         void* p = std::calloc(n, sizeof(T));
         if (p == nullptr)
             throw std::bad_alloc();
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, std::size_t) { std::free(p); }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (n * sizeof(T) >= kMappedBytes)
+            munmap(p, n * sizeof(T));
+        else
+            std::free(p);
+    }
     template <class U>
     void construct(U*)
     {
