@@ -206,6 +206,9 @@ void VisitGridPoint(RunState& r, const ComplexValue* evaluated = nullptr, const 
 class GridAhead {
 public:
     static constexpr int kColumns = 8;       // per batch: some 16,000 points at the initial ranges
+    // At most this much storage per batch (its pages are used only where written): a batch
+    // of fewer columns when the columns are long, none when one column would take more.
+    static constexpr std::size_t kBatchBytes = std::size_t(256) << 20;
     static constexpr int kBlockRows = 128;   // per chunk of work
 
     GridAhead() = default;
@@ -230,11 +233,15 @@ public:
             || !LoopValues(r.condition.xrMin, columnLimit, columnStep, most, columns_, columnsAfter))
             return false;
         blocks_ = int((rows_.size() + kBlockRows - 1) / kBlockRows);
+        const std::size_t columnBytes = std::size_t(blocks_) * sizeof(Block);
+        if (columnBytes > kBatchBytes)
+            return false;
+        columnsPerBatch_ = int(std::min<std::size_t>(kColumns, kBatchBytes / columnBytes));
         coefficients_ = r.definition.coefficients.data();
         definition_ = &r.definition;
         condition_ = r.condition;
         limits_ = LimitsOf(r);
-        const std::size_t blockCount = std::size_t(kColumns) * blocks_;
+        const std::size_t blockCount = std::size_t(columnsPerBatch_) * blocks_;
         for (Batch& batch : batches_) {
             batch.owner = this;
             batch.blocks = std::make_unique_for_overwrite<Block[]>(blockCount);
@@ -317,7 +324,7 @@ private:
         int columnCount = 0;
         float tolerance = 0;         // the tolerance the routes were tried with
         ChunkTicket ticket{-1, 0};   // of its evaluation on the workers
-        std::unique_ptr<Block[]> blocks;   // kColumns columns of blocks_ blocks
+        std::unique_ptr<Block[]> blocks;   // columnsPerBatch_ columns of blocks_ blocks
         std::unique_ptr<Block[]> redone;   // blocks evaluated again here, while a stopped thread holds them
         std::vector<const Block*> view;    // each block as visited: in blocks or in redone
     };
@@ -369,7 +376,7 @@ private:
     {
         batch.serial = ++serials_;
         batch.first = std::ptrdiff_t(column);
-        batch.columnCount = int(std::min<std::size_t>(kColumns, columns_.size() - column));
+        batch.columnCount = int(std::min<std::size_t>(columnsPerBatch_, columns_.size() - column));
         batch.tolerance = r.search.fTolerance.f();
         batch.ticket = StartChunkTask(batch.columnCount * blocks_, ChunkTask{EvaluateChunk, &batch});
     }
@@ -392,7 +399,7 @@ private:
                 continue;
             }
             if (!batch.redone)
-                batch.redone = std::make_unique_for_overwrite<Block[]>(std::size_t(kColumns) * blocks_);
+                batch.redone = std::make_unique_for_overwrite<Block[]>(std::size_t(columnsPerBatch_) * blocks_);
             EvaluateBlock(batch, chunk / blocks_, chunk % blocks_, batch.redone[chunk]);
             batch.view[chunk] = &batch.redone[chunk];
         }
@@ -502,6 +509,7 @@ private:
     std::vector<float> rows_, columns_;
     float rowsAfter_ = 0;
     int blocks_ = 0;
+    int columnsPerBatch_ = kColumns;
     // A few batches, so that a thread stopped in the middle of a block holds up only the
     // batch it works for.
     static constexpr int kBatches = 6;
