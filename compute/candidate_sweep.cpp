@@ -66,15 +66,13 @@ public:
     SineCosine Of(Single angle)
     {
         SineCosine value;
-        if (!Find(angle, value, true))
+        if (!Find(angle, value))
             value = Computed(angle);
         return value;
     }
 
-    // The remembered value; false when it is not there. With `evenIfBusy` false, also
-    // false (and `value` untouched) while another thread is computing this very angle:
-    // the caller can look again a little later rather than compute it a second time.
-    bool Find(Single angle, SineCosine& value, bool evenIfBusy = true)
+    // The remembered value; false when it is not there.
+    bool Find(Single angle, SineCosine& value)
     {
         const std::uint32_t key = std::bit_cast<std::uint32_t>(angle.f());
         Entry& entry = EntryOf(key);
@@ -89,23 +87,17 @@ public:
                 return true;
             }
         }
-        if (!evenIfBusy && found == kBusy && entry.computing.load(std::memory_order_relaxed) == key)
-            return false;
-        value = Computed(angle);
-        return true;
+        return false;
     }
 
-    // Whether another thread is computing `angle` now.
+    // Whether another thread is computing `angle` now: a caller can look for it again a
+    // little later rather than compute it a second time.
     bool Computing(Single angle)
     {
         const std::uint32_t key = std::bit_cast<std::uint32_t>(angle.f());
         const Entry& entry = EntryOf(key);
         return entry.key.load(std::memory_order_relaxed) == kBusy && entry.computing.load(std::memory_order_relaxed) == key;
     }
-
-private:
-    struct Entry;
-    Entry& EntryOf(std::uint32_t key) { return entries_[(key * 2654435761u) >> (32 - kBits)]; }
 
     // sinl and cosl of the angle, remembered unless another thread is writing the entry.
     SineCosine Computed(Single angle)
@@ -126,6 +118,10 @@ private:
         }
         return value;
     }
+
+private:
+    struct Entry;
+    Entry& EntryOf(std::uint32_t key) { return entries_[(key * 2654435761u) >> (32 - kBits)]; }
 
     static constexpr int kBits = 12;
     // Two NaNs: never an angle.
@@ -235,10 +231,12 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
                 const int j = (begin + n) % 40;
                 side.polar[j] = CandidatePolar(in.polarAngle, (*in.offsetAngles)[j], in.pi);
                 SineCosine functions;
-                if (memo.Find(side.polar[j], functions, false))
+                if (memo.Find(side.polar[j], functions))
                     fill(j, functions);
-                else
+                else if (memo.Computing(side.polar[j]))
                     deferred[deferredCount++] = j;
+                else
+                    fill(j, memo.Computed(side.polar[j]));
             }
             const Clock::time_point deadline = Clock::now() + kAngleWait;
             for (int d = 0; d < deferredCount; ++d) {
@@ -409,6 +407,15 @@ StepSweep& CurrentSweep()
     return sweeps.items[sweeps.current];
 }
 
+// Claims a chunk of the sweep for this thread; when a worker has claimed it, that worker is
+// noted as one that can still be reading the sweep.
+void TakeOver(StepSweep& sweep, int chunk)
+{
+    if (!Claim(sweep.claims[chunk], sweep.number, true)
+        && sweep.claims[chunk].word.load(std::memory_order_acquire) == sweep.number << 1)
+        sweep.workersInside |= std::uint64_t(1) << chunk;
+}
+
 // Whether no thread other than this one can read the sweep any more. A sweep that was
 // cancelled or left is settled here first: its chunks that no thread has claimed are
 // claimed, so no thread will read it.
@@ -416,9 +423,7 @@ bool SweepIdle(StepSweep& sweep)
 {
     if (!sweep.settled) {
         for (int chunk = 0; chunk < sweep.chunkCount; ++chunk)
-            if (!Claim(sweep.claims[chunk], sweep.number, true)
-                && sweep.claims[chunk].word.load(std::memory_order_acquire) == sweep.number << 1)
-                sweep.workersInside |= std::uint64_t(1) << chunk;
+            TakeOver(sweep, chunk);
         sweep.settled = true;
     }
     for (int chunk = 0; chunk < sweep.chunkCount; ++chunk)
@@ -598,8 +603,7 @@ void FollowSweeps(const void* object, int chunk)
                 const int other = (chunk + k) % CrewSize();
                 if (sweeps.crew.posted.load(std::memory_order_relaxed) != number)
                     break;   // a later sweep waits
-                if (sweep.claims[other].word.load(std::memory_order_relaxed) >> 1 < number
-                    && Claim(sweep.claims[other], number, false))
+                if (Claim(sweep.claims[other], number, false))
                     SweepChunkInto(sweep, other, sweep.results[other]);
             }
             done = number;
@@ -656,8 +660,7 @@ bool TakeUnclaimedChunks(StepSweep& sweep)
     if (Clock::now() - sweep.postedAt < kClaimWindow)
         return false;
     for (int chunk = 0; chunk < sweep.chunkCount; ++chunk) {
-        if (!(sweep.doneHere >> chunk & 1) && sweep.claims[chunk].word.load(std::memory_order_acquire) >> 1 < sweep.number
-            && Claim(sweep.claims[chunk], sweep.number, true)) {
+        if (!(sweep.doneHere >> chunk & 1) && Claim(sweep.claims[chunk], sweep.number, true)) {
             SweepChunkInto(sweep, chunk, sweep.redone[chunk]);
             sweep.doneHere |= std::uint64_t(1) << chunk;
         }
@@ -690,9 +693,7 @@ void CollectChunks(StepSweep& sweep, std::array<const SweepResult*, 40>& chosen)
         } else if (sweep.results[chunk].computed.load(std::memory_order_acquire) == computed) {
             chosen[chunk] = &sweep.results[chunk];
         } else {
-            // A worker that claimed it and has not finished can still be reading the sweep.
-            if (!Claim(sweep.claims[chunk], sweep.number, true))
-                sweep.workersInside |= std::uint64_t(1) << chunk;
+            TakeOver(sweep, chunk);
             SweepChunkInto(sweep, chunk, sweep.redone[chunk]);
             chosen[chunk] = &sweep.redone[chunk];
         }
