@@ -430,6 +430,7 @@ private:
         unsigned char* routed = data.routed.data() - begin;
         const Single tolerance = batch.tolerance;
         bool clean = true;
+        RunState* scratch = nullptr;   // made ready at the block's first candidate
         for (std::size_t row = begin; row < end; row += 4) {
             const std::size_t count = std::min<std::size_t>(4, end - row);
             Single xRe[4] = {gridRe, gridRe, gridRe, gridRe};
@@ -458,7 +459,11 @@ private:
                 const bool candidate = route != Route::Skip;
                 routed[row + k] = candidate ? kVisit : kSkip;
                 clean = clean && !candidate;
-                if (candidate && RefineAhead(gridRe, xIm[k], f[k], route, tolerance, data.refined[row + k - begin]))
+                if (!candidate)
+                    continue;
+                if (!scratch)
+                    scratch = &RefinementScratch(gridRe, tolerance);
+                if (RefineAhead(*scratch, xIm[k], f[k], route, data.refined[row + k - begin]))
                     routed[row + k] = kRefined;
             }
         }
@@ -466,11 +471,9 @@ private:
         data.filled.store(batch.serial, std::memory_order_release);
     }
 
-    // The refinement of a candidate grid point, as its visit does it, on a copy of what the
-    // refinement reads (the definition and the search condition, fixed during the scan);
-    // false when it raises a fault (the visit then does it, and raises it).
-    bool RefineAhead(Single gridRe, Single gridIm, ComplexValue f, Route route, Single tolerance,
-                     RefinedPoint& out) const
+    // This thread's copy of what the refinement reads (the definition and the search
+    // condition, fixed during the scan), for the column gridRe at the batch's tolerance.
+    RunState& RefinementScratch(Single gridRe, Single tolerance) const
     {
         thread_local RunState scratch;
         if (scratch.definition.coefficients.upper() != definition_->coefficients.upper())
@@ -479,12 +482,19 @@ private:
         scratch.definition.degree = definition_->degree;
         scratch.condition = condition_;
         scratch.search.gridRe = gridRe;
-        scratch.search.gridIm = gridIm;
         scratch.search.fTolerance = tolerance;
         scratch.search.scanStepRe = limits_.scanStepRe;
         scratch.search.scanStepIm = limits_.scanStepIm;
+        return scratch;
+    }
+
+    // The refinement of a candidate grid point of the scratch's column, as its visit does
+    // it; false when it raises a fault (the visit then does it, and raises it).
+    static bool RefineAhead(RunState& scratch, Single gridIm, ComplexValue f, Route route, RefinedPoint& out)
+    {
+        scratch.search.gridIm = gridIm;
         scratch.eval = Evaluation{};
-        scratch.eval.xRe = gridRe;
+        scratch.eval.xRe = scratch.search.gridRe;
         scratch.eval.xIm = gridIm;
         scratch.eval.fRe = f.re;
         scratch.eval.fIm = f.im;
