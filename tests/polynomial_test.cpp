@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "compute/polynomial.h"
@@ -182,6 +184,68 @@ TEST_F(Polynomial, OverflowIsError6)
             throw;
         },
         RuntimeFault);
+}
+
+TEST(HornerValues4, AgreesBitForBitWithOneAtATime)
+{
+    // Exact cancellation, a rounding that only extended sums keep, subnormal and large
+    // terms, and a degree with many steps.
+    const std::vector<std::vector<float>> polynomials = {
+        {0.5f, 3.0f},
+        {-1.0f, 0.0f, 1.0f},
+        {1e-40f, -3e-39f, 7.0f, 1e-30f},
+        {1000, 0, -300, 0, 20, 0, 0, 0, 0, 0, 0.00001f},
+        {0.3f, -1.7f, 2.9f, -0.11f, 5.5f, 1e20f, -1e-20f},
+    };
+    std::uint32_t seed = 12345;
+    const auto nextFloat = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        const float mantissa = float(seed >> 8) / float(1 << 24);   // [0, 1)
+        const int exponent = int(seed % 13) - 6;                     // 2^-6 .. 2^6
+        return (seed & 1 ? -1.0f : 1.0f) * std::ldexp(1.0f + mantissa, exponent);
+    };
+    for (const std::vector<float>& p : polynomials) {
+        std::vector<Single> c;
+        for (float v : p)
+            c.push_back(v);
+        const int degree = int(p.size()) - 1;
+        for (int n = 0; n < 500; ++n) {
+            Single xRe[4], xIm[4];
+            for (int k = 0; k < 4; ++k) {
+                xRe[k] = nextFloat();
+                xIm[k] = n % 7 == 0 ? 0.0f : nextFloat();
+            }
+            if (n == 1)
+                xRe[0] = 1.0f + std::ldexp(1.0f, -12);
+            ComplexValue four[4];
+            HornerValues4(c.data(), degree, xRe, xIm, four);
+            for (int k = 0; k < 4; ++k) {
+                const ComplexValue one = HornerValue(c.data(), degree, xRe[k], xIm[k]);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(four[k].re.f()), std::bit_cast<std::uint32_t>(one.re.f()))
+                    << "degree " << degree << " at " << xRe[k].f() << " + " << xIm[k].f() << "i";
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(four[k].im.f()), std::bit_cast<std::uint32_t>(one.im.f()))
+                    << "degree " << degree << " at " << xRe[k].f() << " + " << xIm[k].f() << "i";
+            }
+        }
+    }
+}
+
+TEST(HornerValues4, RaisesTheOverflowOfAnyStep)
+{
+    // 1e30 x^2 - x: the first step's 1e40 is beyond the float range at the third point.
+    const std::vector<Single> c = {0.0f, -1.0f, 1e30f};
+    const Single xRe[4] = {1.0f, 2.0f, 1e10f, 3.0f};
+    const Single xIm[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    ComplexValue values[4];
+    try {
+        HornerValues4(c.data(), 2, xRe, xIm, values);
+        ADD_FAILURE() << "no fault";
+    } catch (const RuntimeFault& fault) {
+        EXPECT_EQ(fault.error(), ErrOverflow);
+    }
+    const Single inRange[4] = {1.0f, 2.0f, 1e-10f, 3.0f};
+    HornerValues4(c.data(), 2, inRange, xIm, values);
+    EXPECT_EQ(values[1].re.f(), 4e30f - 2);
 }
 
 }  // namespace
