@@ -58,6 +58,19 @@ inline Ext checkedDivide(Ext a, Ext b, std::source_location where = std::source_
 // A real value converted to an integer (an index, a colour): half away from zero.
 inline long long roundHalfAway(Ext value, std::source_location where = std::source_location::current())
 {
+    if (std::fabs(value) < 0x1p62L) [[likely]] {
+        // The x87 store rounds to the nearest, ties to even, and needs neither the
+        // library call nor a change of the rounding mode; a tie is then moved away from
+        // zero. value - n is exact: the two lie within a half of each other.
+        long long n;
+        asm("fistpll %0" : "=m"(n) : "t"(value) : "st");
+        const Ext rest = value - Ext(n);
+        if (rest == 0.5L && value > 0)
+            ++n;
+        else if (rest == -0.5L && value < 0)
+            --n;
+        return n;
+    }
     if (std::isnan(value))
         throw RuntimeFault(ErrInvalid, where.line());
     Ext r = std::roundl(value);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include "platform/number_model.h"
 
 TEST(NumberModel, StoreRoundsOnceFromExtended)
@@ -46,4 +50,19 @@ TEST(NumberModel, IntegerConversions)
     EXPECT_EQ(roundHalfAway(2.49L), 2);
     EXPECT_EQ(integerPart(-0.5L), -1);
     EXPECT_EQ(integerPart(10.99L), 10);
+
+    // Ties of both parities either side of zero, the nearest values below a half, and
+    // both sides of 2^62, all as the library rounds them.
+    const Ext belowHalf = std::nextafter(0.5L, 0.0L);
+    std::vector<Ext> values = {0.0L, -0.0L, belowHalf, -belowHalf, 1 + belowHalf, -1 - belowHalf,
+                               0x1p62L - 0.5L, -0x1p62L + 0.5L, 0x1p62L, -0x1p62L, 0x1p62L + 1, 9.1e18L, -9.1e18L};
+    for (int i = -2000; i <= 2000; ++i) {
+        values.push_back(i * 0.5L);
+        values.push_back(i * 0.1L);
+        values.push_back(i * 1e15L + 0.5L);
+    }
+    for (const Ext value : values)
+        EXPECT_EQ(roundHalfAway(value), static_cast<long long>(std::roundl(value))) << static_cast<double>(value);
+    EXPECT_THROW(roundHalfAway(9.3e18L), RuntimeFault);
+    EXPECT_THROW(roundHalfAway(std::numeric_limits<Ext>::quiet_NaN()), RuntimeFault);
 }
