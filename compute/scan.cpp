@@ -201,8 +201,9 @@ void VisitGridPoint(RunState& r, const ComplexValue* evaluated = nullptr, const 
 // this thread visits the columns of one batch, the workers evaluate the next one. The
 // evaluations are pure, so taking them from here is the same as evaluating at the visit;
 // the gate and the candidate test are tried ahead with the tolerance of the moment, and
-// the visits skip the points that fail them while the tolerance stays the same. All else
-// happens in the visits, in the scan's order.
+// the visits skip the points that fail them while the tolerance is no larger (a trace
+// leaves it the same or a quarter: a smaller tolerance only narrows both tests). All
+// else happens in the visits, in the scan's order.
 class GridAhead {
 public:
     static constexpr int kColumns = 8;       // per batch: some 16,000 points at the initial ranges
@@ -275,14 +276,14 @@ public:
         for (int block = 0; block < blocks_; ++block) {
             const std::size_t begin = std::size_t(block) * kBlockRows;
             const std::size_t end = std::min(rows_.size(), begin + kBlockRows);
-            if (blocks[block]->clean && s.fTolerance.f() == batch.tolerance) {
+            if (blocks[block]->clean && s.fTolerance.f() <= batch.tolerance) {
                 r.counters.evaluations += end - begin;
                 lastSkipped = true;
                 continue;
             }
             for (std::size_t row = begin; row < end; ++row) {
                 const unsigned char routed = blocks[block]->routed[row - begin];
-                if (routed == kSkip && s.fTolerance.f() == batch.tolerance) {
+                if (routed == kSkip && s.fTolerance.f() <= batch.tolerance) {
                     ++r.counters.evaluations;
                     lastSkipped = true;
                     continue;
