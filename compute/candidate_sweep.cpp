@@ -291,6 +291,8 @@ struct ChosenValue {
     bool known = false;
     Single re, im;
     ComplexValue f;
+    int chunk = -1;               // the chunk that chose it
+    std::uint64_t sweep = 0;      // of this sweep
 };
 
 ChosenValue& TheChosenValue()
@@ -319,6 +321,32 @@ bool Claim(ChunkClaim& claim, std::uint64_t number, bool byRunThread)
     return false;
 }
 
+// What the refinement of a step leaves, done ahead by the worker whose chunk chose the
+// point, as the step would do it (the same call on a copy of what it reads). Its state is
+// sweep number << 2 | kStarted, kRefined or kFailed; the values are read as valid only
+// when the state is the same before and after (its worker may go on to a later sweep).
+constexpr std::uint64_t kStarted = 1, kRefined = 2, kFailed = 3;
+struct alignas(64) RefinedAhead {
+    std::atomic<std::uint64_t> state{0};
+    // xRe, xIm, fRe, fIm of the evaluation, then walkStepRe, walkStepIm, bestMisfit,
+    // trialMisfit of the solver, as float bits.
+    std::atomic<std::uint32_t> words[8]{};
+    std::atomic<long long> evaluations{0};
+};
+
+// What a refinement ahead reads, copied from the sweep before the chunk's result is
+// stored (after that the sweep may be taken for another step).
+struct RefineInput {
+    bool wanted = false;
+    std::uint64_t sweep = 0;
+    float residual = 0;
+    Single seedRe, seedIm, targetLevel;
+    ComplexValue f;
+    Single xrStep, xiStep;
+    int degree = 0;
+    std::array<Single, 201> coefficients;
+};
+
 // A step's sweep. It can be posted before its trace point is known: its chunks then make
 // their directions (which depend on the step's direction and f only) while the run's
 // thread refines the step before, and wait until that thread releases the point (or
@@ -328,6 +356,7 @@ struct StepSweep {
     DirectionInput directions;
     std::array<Single, 201> coefficients{};   // a copy: the job reads nothing of the run
     int degree = 0;
+    Single xrStep, xiStep;   // of the search condition, for a refinement ahead
     float threshold = 0;   // bestResidual at the start of the step
     int chunkCount = 0;
     std::uint64_t number = 0;
@@ -346,6 +375,11 @@ struct StepSweep {
     std::uint64_t workersInside = 0;
     std::uint64_t doneHere = 0;          // chunks this thread took (their results in `redone`)
     Clock::time_point postedAt{};
+    // The smallest (residual bits << 8 | chunk) that a worker has met: a worker refines
+    // its chunk's choice ahead only while it may be the sweep's.
+    struct alignas(64) {
+        std::atomic<std::uint64_t> key{~std::uint64_t(0)};
+    } best;
 };
 
 constexpr std::uint64_t kGo = 1, kCancelled = 2;
@@ -385,6 +419,7 @@ struct Sweeps {
     int crewThreads = 0;
     std::uint32_t lastSession = 0;
     Clock::time_point lastPost{};
+    RefinedAhead refined[40];   // by chunk, each written only by the worker of that chunk
 };
 
 // A sweep's chunks: one per crew worker.
@@ -460,7 +495,7 @@ void WaitSweepsIdle()
 // A chunk of the sweep: the candidates in sweep order from group `first` to group `end`,
 // a group being four polar angles of one azimuth. Any fault marks the result faulted (the
 // plain sweep then raises it); nothing of the run is written.
-void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out)
+void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* ahead = nullptr)
 {
     constexpr int kGroups = 400;   // 1,600 candidates, four at a time
     const int first = chunk * kGroups / sweep.chunkCount;
@@ -571,10 +606,59 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out)
             out.lastResidual = residual;
             out.lastCosine = side.cosine[39];
         }
+        // The step refines its choice when the last candidate's polar angle says so.
+        if (ahead && !faulted && bestPolar >= 0 && fabsl(side.cosine[39]) > 0.2f) {
+            *ahead = {true, sweep.number, bestResidual, bestRe, bestIm, candidateF[bestPolar], bestF,
+                      sweep.xrStep, sweep.xiStep, degree, {}};
+            std::copy_n(coefficients, degree + 1, ahead->coefficients.begin());
+        }
     } catch (const RuntimeFault&) {
         out.faulted = true;
     }
     out.computed.store(sweep.number << 1, std::memory_order_release);
+}
+
+// The refinement of a chunk's choice, ahead, into the chunk's mailbox: while no chunk of
+// the sweep is known to have chosen better (most are not tried at all). A fault leaves it
+// to the step, which raises it.
+void RefineAhead(std::atomic<std::uint64_t>& bestKey, const RefineInput& in, int chunk, RefinedAhead& box)
+{
+    const std::uint64_t key = std::uint64_t(std::bit_cast<std::uint32_t>(in.residual)) << 8 | std::uint64_t(chunk);
+    std::uint64_t seen = bestKey.load(std::memory_order_relaxed);
+    while (key < seen && !bestKey.compare_exchange_weak(seen, key, std::memory_order_relaxed))
+        ;
+    if (key >= seen)
+        return;
+    box.state.store(in.sweep << 2 | kStarted, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+
+    thread_local RunState scratch;
+    if (scratch.definition.coefficients.upper() != 200)
+        scratch.definition.coefficients.allocate(200);
+    std::copy_n(in.coefficients.begin(), in.degree + 1, scratch.definition.coefficients.data());
+    scratch.definition.degree = in.degree;
+    scratch.condition.xrStep = in.xrStep;
+    scratch.condition.xiStep = in.xiStep;
+    scratch.eval = Evaluation{};
+    scratch.eval.seedRe = in.seedRe;
+    scratch.eval.seedIm = in.seedIm;
+    scratch.eval.targetLevel = in.targetLevel;
+    scratch.counters.evaluations = 0;
+    try {
+        KnownValues known(scratch);
+        known.Add(in.seedRe, in.seedIm, in.f);   // the chosen candidate's value, as the step adds it
+        LevelSearch(scratch, known);
+    } catch (const RuntimeFault&) {
+        box.state.store(in.sweep << 2 | kFailed, std::memory_order_release);
+        return;
+    }
+    const Single values[8] = {scratch.eval.xRe,          scratch.eval.xIm,         scratch.eval.fRe,
+                              scratch.eval.fIm,          scratch.solver.walkStepRe, scratch.solver.walkStepIm,
+                              scratch.solver.bestMisfit, scratch.solver.trialMisfit};
+    for (int k = 0; k < 8; ++k)
+        box.words[k].store(std::bit_cast<std::uint32_t>(values[k].f()), std::memory_order_relaxed);
+    box.evaluations.store(scratch.counters.evaluations, std::memory_order_relaxed);
+    box.state.store(in.sweep << 2 | kRefined, std::memory_order_release);
 }
 
 // A crew worker: chunk `chunk` of every sweep posted while its session lasts. It takes the
@@ -595,8 +679,12 @@ void FollowSweeps(const void* object, int chunk)
             return;
         if (number != done) {
             StepSweep& sweep = sweeps.items[number % Sweeps::kCount];
-            if (Claim(sweep.claims[chunk], number, false))
-                SweepChunkInto(sweep, chunk, sweep.results[chunk]);
+            if (Claim(sweep.claims[chunk], number, false)) {
+                RefineInput input;
+                SweepChunkInto(sweep, chunk, sweep.results[chunk], &input);
+                if (input.wanted)
+                    RefineAhead(sweep.best.key, input, chunk, sweeps.refined[chunk]);
+            }
             // Then the chunks of workers that are away (the system runs fewer cores than
             // there are at times), from the next one on.
             for (int k = 1; k < CrewSize(); ++k) {
@@ -717,7 +805,10 @@ void PrepareSweep(StepSweep& sweep, const RunState& r, int degree, const Directi
     sweep.directions = directions;
     sweep.degree = degree;
     std::copy_n(r.definition.coefficients.data(), sweep.degree + 1, sweep.coefficients.begin());
+    sweep.xrStep = r.condition.xrStep;
+    sweep.xiStep = r.condition.xiStep;
     sweep.threshold = threshold;
+    sweep.best.key.store(~std::uint64_t(0), std::memory_order_relaxed);
     sweep.chunkCount = CrewSize();
     sweep.released = false;
     sweep.doneHere = 0;
@@ -809,6 +900,7 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     // The first smallest residual in sweep order: the chunks in order, each with its own
     // first smallest, strictly better than all before.
     const SweepResult* best = nullptr;
+    int bestChunk = -1;
     float bestResidual = t.bestResidual.f();
     for (int chunk = 0; chunk < sweep.chunkCount; ++chunk) {
         const SweepResult& result = *chosen[chunk];
@@ -817,6 +909,7 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
         if (result.polarIndex >= 0 && result.residual < bestResidual) {
             bestResidual = result.residual;
             best = &result;
+            bestChunk = chunk;
         }
     }
 
@@ -840,7 +933,7 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
         t.bestAzimuth = best->azimuth;
         t.bestPolar = best->polar;
         t.nextPoint = {best->xRe, best->xIm, best->candidateF};
-        TheChosenValue() = {true, best->xRe, best->xIm, {best->fRe, best->fIm}};
+        TheChosenValue() = {true, best->xRe, best->xIm, {best->fRe, best->fIm}, bestChunk, sweep.number};
     }
 
     // The next step's sweep, posted now: its chunks make their directions (the direction
@@ -868,6 +961,51 @@ void AddChosenValue(const RunState& r, KnownValues& known)
     const ModelPoint& next = r.trace.nextPoint;
     if (chosen.known && Bits(chosen.re) == Bits(next.re) && Bits(chosen.im) == Bits(next.im))
         known.Add(chosen.re, chosen.im, chosen.f);
+}
+
+// A refinement ahead is waited for this long at most (it takes a microsecond or so; its
+// worker may have been stopped by the system).
+constexpr auto kRefineWait = std::chrono::microseconds(20);
+
+bool TakeRefinedAhead(RunState& r)
+{
+    const ChosenValue& chosen = TheChosenValue();
+    const ModelPoint& next = r.trace.nextPoint;
+    if (!chosen.known || chosen.chunk < 0 || workerThreads() == 1 || Bits(chosen.re) != Bits(next.re)
+        || Bits(chosen.im) != Bits(next.im) || Bits(r.eval.seedRe) != Bits(next.re)
+        || Bits(r.eval.seedIm) != Bits(next.im) || Bits(r.eval.targetLevel) != Bits(next.f))
+        return false;
+    RefinedAhead& box = TheSweeps().refined[chosen.chunk];
+    const std::uint64_t started = chosen.sweep << 2 | kStarted, refined = chosen.sweep << 2 | kRefined;
+    Clock::time_point since{};
+    for (unsigned spins = 0;; ++spins) {
+        const std::uint64_t state = box.state.load(std::memory_order_acquire);
+        if (state == refined)
+            break;
+        if (state != started)
+            return false;   // not tried, failed, or the worker has gone on
+        if (spins % 64 == 63) {
+            if (spins == 63)
+                since = Clock::now();
+            else if (Clock::now() - since > kRefineWait)
+                return false;
+        }
+        CpuRelax();
+    }
+    std::uint32_t words[8];
+    for (int k = 0; k < 8; ++k)
+        words[k] = box.words[k].load(std::memory_order_relaxed);
+    const long long evaluations = box.evaluations.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (box.state.load(std::memory_order_relaxed) != refined)
+        return false;
+    Evaluation& e = r.eval;
+    SolverWork& w = r.solver;
+    Single* const fields[8] = {&e.xRe, &e.xIm, &e.fRe, &e.fIm, &w.walkStepRe, &w.walkStepIm, &w.bestMisfit, &w.trialMisfit};
+    for (int k = 0; k < 8; ++k)
+        *fields[k] = std::bit_cast<Single>(words[k]);
+    r.counters.evaluations += evaluations;
+    return true;
 }
 
 void ReleaseNextSweep(const RunState& r)

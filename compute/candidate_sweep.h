@@ -24,6 +24,10 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets);
 Ext CandidatePolarCosine(const RunState& r);
 // After a sweep: f at trace.nextPoint, when the sweep chose the point and evaluated it.
 void AddChosenValue(const RunState& r, KnownValues& known);
+// After a sweep, with the seeds and the level set to nextPoint: the step's refinement as a
+// worker did it ahead (eval, solver and the count of evaluations as LevelSearch leaves
+// them); false when none was done for this point, and the step refines it itself.
+bool TakeRefinedAhead(RunState& r);
 
 // SweepCandidates posts the next step's sweep ahead: its chunks make their directions
 // while the step refines. It is released with the point the trace goes on from (a step

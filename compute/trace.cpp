@@ -216,9 +216,11 @@ TraceEnd TraceStep(RunState& r)
         e.seedRe = t.nextPoint.re;
         e.seedIm = t.nextPoint.im;
         e.targetLevel = t.nextPoint.f;
-        KnownValues known(r);
-        AddChosenValue(r, known);   // its first evaluation: the chosen candidate's
-        LevelSearch(r, known);
+        if (!TakeRefinedAhead(r)) {
+            KnownValues known(r);
+            AddChosenValue(r, known);   // its first evaluation: the chosen candidate's
+            LevelSearch(r, known);
+        }
         t.nextPoint.re = e.xRe;
         t.nextPoint.im = e.xIm;
     }
