@@ -965,7 +965,7 @@ void AddChosenValue(const RunState& r, KnownValues& known)
 
 // A refinement ahead is waited for this long at most (it takes a microsecond or so; its
 // worker may have been stopped by the system).
-constexpr auto kRefineWait = std::chrono::microseconds(20);
+constexpr auto kRefineWait = std::chrono::microseconds(5);
 
 bool TakeRefinedAhead(RunState& r)
 {
