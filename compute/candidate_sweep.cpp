@@ -608,8 +608,16 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
         }
         // The step refines its choice when the last candidate's polar angle says so.
         if (ahead && !faulted && bestPolar >= 0 && fabsl(side.cosine[39]) > 0.2f) {
-            *ahead = {true, sweep.number, bestResidual, bestRe, bestIm, candidateF[bestPolar], bestF,
-                      sweep.xrStep, sweep.xiStep, degree, {}};
+            ahead->wanted = true;
+            ahead->sweep = sweep.number;
+            ahead->residual = bestResidual;
+            ahead->seedRe = bestRe;
+            ahead->seedIm = bestIm;
+            ahead->targetLevel = candidateF[bestPolar];
+            ahead->f = bestF;
+            ahead->xrStep = sweep.xrStep;
+            ahead->xiStep = sweep.xiStep;
+            ahead->degree = degree;
             std::copy_n(coefficients, degree + 1, ahead->coefficients.begin());
         }
     } catch (const RuntimeFault&) {
@@ -620,7 +628,8 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
 
 // The refinement of a chunk's choice, ahead, into the chunk's mailbox: while no chunk of
 // the sweep is known to have chosen better (most are not tried at all). A fault leaves it
-// to the step, which raises it.
+// to the step, which raises it. The key may be a later sweep's by now (a worker stopped
+// for long): lowering it only keeps one of that sweep's workers from refining ahead.
 void RefineAhead(std::atomic<std::uint64_t>& bestKey, const RefineInput& in, int chunk, RefinedAhead& box)
 {
     const std::uint64_t key = std::uint64_t(std::bit_cast<std::uint32_t>(in.residual)) << 8 | std::uint64_t(chunk);
@@ -680,7 +689,8 @@ void FollowSweeps(const void* object, int chunk)
         if (number != done) {
             StepSweep& sweep = sweeps.items[number % Sweeps::kCount];
             if (Claim(sweep.claims[chunk], number, false)) {
-                RefineInput input;
+                thread_local RefineInput input;
+                input.wanted = false;
                 SweepChunkInto(sweep, chunk, sweep.results[chunk], &input);
                 if (input.wanted)
                     RefineAhead(sweep.best.key, input, chunk, sweeps.refined[chunk]);
