@@ -3,6 +3,10 @@
 // one thread and with every core. Beside each run: the cost of one bare evaluation of
 // its polynomial (one thread) and the ratio of the run's time to the cost of its
 // evaluations, and whether the run with every core left what the run with one left.
+//
+// The two thread counts take turns, each one-thread run followed by the measure of the
+// bare cost and by a run with every core: a machine whose speed drifts (other programs,
+// a shared host) then weighs on both sides of a ratio alike.
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -142,7 +146,7 @@ int main(int argc, char** argv)
     std::string chosen;
     for (int i = 1; i < argc; ++i)
         chosen += argv[i];
-    std::printf("%d cores; median of %d runs each\n", cores, repetitions);
+    std::printf("%d cores; median of %d runs each, the thread counts taking turns\n", cores, repetitions);
     std::printf("%-30s %7s %9s %12s %7s %7s %8s %8s %7s %s\n", "case", "threads", "median s", "evaluations",
                 "steps", "points", "bare ns", "ratio", "speedup", "same");
     for (const BenchCase& bench : kCases) {
@@ -151,38 +155,46 @@ int main(int argc, char** argv)
         MemoryControls controls;
         bench.define(controls);
         int faults = 0;
-        double oneThreadTime = 0;
-        RunDigest oneThread;
-        for (const int threads : {1, cores}) {
-            setWorkerThreads(threads);
-            BackingPicture picture;
-            RunHost host{picture, controls, [&](const RuntimeFault&) { ++faults; }};
-            std::vector<double> times;
-            RunState r;
-            for (int rep = 0; rep < repetitions; ++rep) {
-                r = RunState{};
+        std::vector<double> times[2], bares;
+        RunDigest oneThread;   // of the first run with one thread
+        bool same = true;
+        RunState r[2];
+        for (int rep = 0; rep < repetitions; ++rep) {
+            for (int side = 0; side < 2; ++side) {
+                setWorkerThreads(side == 0 ? 1 : cores);
+                BackingPicture picture;
+                RunHost host{picture, controls, [&](const RuntimeFault&) { ++faults; }};
                 std::string dir;
+                if (side == 1) {
+                    // Untimed: the pool's threads start here.
+                    RunState warmUp;
+                    RunQuenzelor(warmUp, ClearAndExec, dir, host);
+                }
+                r[side] = RunState{};
                 const Clock::time_point start = Clock::now();
-                RunQuenzelor(r, ClearAndExec, dir, host);
-                times.push_back(seconds(Clock::now() - start));
+                RunQuenzelor(r[side], ClearAndExec, dir, host);
+                times[side].push_back(seconds(Clock::now() - start));
+                const RunDigest digest = digestOf(r[side], picture);
+                if (side == 0) {
+                    bares.push_back(bareEvaluationCost(r[0]));
+                    if (rep == 0)
+                        oneThread = digest;
+                }
+                same = same && digest == oneThread;
             }
-            const double runTime = median(times);
-            setWorkerThreads(1);
-            const double bare = bareEvaluationCost(r);
-            const RunDigest digest = digestOf(r, picture);
-            const char* same = "";
-            if (threads == 1) {
-                oneThreadTime = runTime;
-                oneThread = digest;
-            } else {
-                same = digest == oneThread ? "yes" : "NO";
-            }
-            std::printf("%-30s %7d %9.3f %12lld %7lld %7.0f %8.1f %8.2f %7.1f %s%s\n", bench.name, threads, runTime,
-                        r.counters.evaluations, r.counters.traceSteps, double(r.results.resultCount.f()),
-                        bare * 1e9, runTime / (double(r.counters.evaluations) * bare), oneThreadTime / runTime,
-                        same, faults ? "  (fault)" : "");
-            std::fflush(stdout);
         }
+        const double bare = median(bares);
+        const double oneThreadTime = median(times[0]);
+        for (int side = 0; side < 2; ++side) {
+            const double runTime = median(times[side]);
+            const RunState& run = r[side];
+            std::printf("%-30s %7d %9.3f %12lld %7lld %7.0f %8.1f %8.2f %7.1f %s%s\n", bench.name,
+                        side == 0 ? 1 : cores, runTime, run.counters.evaluations, run.counters.traceSteps,
+                        double(run.results.resultCount.f()), bare * 1e9,
+                        runTime / (double(run.counters.evaluations) * bare), oneThreadTime / runTime,
+                        side == 0 ? "" : (same ? "yes" : "NO"), faults ? "  (fault)" : "");
+        }
+        std::fflush(stdout);
     }
     setWorkerThreads(cores);
     return 0;
