@@ -641,11 +641,7 @@ void RefineAhead(std::atomic<std::uint64_t>& bestKey, const RefineInput& in, int
     box.state.store(in.sweep << 2 | kStarted, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
 
-    thread_local RunState scratch;
-    if (scratch.definition.coefficients.upper() != 200)
-        scratch.definition.coefficients.allocate(200);
-    std::copy_n(in.coefficients.begin(), in.degree + 1, scratch.definition.coefficients.data());
-    scratch.definition.degree = in.degree;
+    RunState& scratch = SolverScratch(in.coefficients.data(), in.degree);
     scratch.condition.xrStep = in.xrStep;
     scratch.condition.xiStep = in.xiStep;
     scratch.eval = Evaluation{};

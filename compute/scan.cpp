@@ -239,7 +239,6 @@ public:
             return false;
         columnsPerBatch_ = int(std::min<std::size_t>(kColumns, kBatchBytes / columnBytes));
         coefficients_ = r.definition.coefficients.data();
-        definition_ = &r.definition;
         condition_ = r.condition;
         limits_ = LimitsOf(r);
         const std::size_t blockCount = std::size_t(columnsPerBatch_) * blocks_;
@@ -476,11 +475,7 @@ private:
     // condition, fixed during the scan), for the column gridRe at the batch's tolerance.
     RunState& RefinementScratch(Single gridRe, Single tolerance) const
     {
-        thread_local RunState scratch;
-        if (scratch.definition.coefficients.upper() != definition_->coefficients.upper())
-            scratch.definition.coefficients.allocate(definition_->coefficients.upper());
-        std::copy_n(coefficients_, degree_ + 1, scratch.definition.coefficients.data());
-        scratch.definition.degree = definition_->degree;
+        RunState& scratch = SolverScratch(coefficients_, degree_);
         scratch.condition = condition_;
         scratch.search.gridRe = gridRe;
         scratch.search.fTolerance = tolerance;
@@ -513,7 +508,6 @@ private:
     }
 
     const Single* coefficients_ = nullptr;
-    const PolynomialDefinition* definition_ = nullptr;
     SearchCondition condition_{};
     int degree_ = 0;
     RouteLimits limits_{};

@@ -1,5 +1,6 @@
 #include "compute/solvers.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "compute/polynomial.h"
@@ -167,6 +168,16 @@ void KnownValues::Ahead(const Single* re, const Single* im, int count)
     }
     for (int k = 0; k < n; ++k)
         Add(batchRe[k], batchIm[k], values[k]);
+}
+
+RunState& SolverScratch(const Single* coefficients, int degree)
+{
+    thread_local RunState scratch;
+    if (scratch.definition.coefficients.upper() != 200)
+        scratch.definition.coefficients.allocate(200);   // as the run's table
+    std::copy_n(coefficients, degree + 1, scratch.definition.coefficients.data());
+    scratch.definition.degree = degree;
+    return scratch;
 }
 
 void LevelSearch(RunState& r)

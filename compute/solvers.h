@@ -38,6 +38,11 @@ private:
     bool degreeKnown_;   // else nothing is evaluated ahead
 };
 
+// This thread's own run state for a solver run done ahead on a copy (a worker's): the
+// polynomial of `degree` copied in, the rest as the caller sets what the solver reads.
+// One per thread, shared by its callers (none holds it across another's use).
+RunState& SolverScratch(const Single* coefficients, int degree);
+
 void LevelSearch(RunState& r);
 void RealValueSearch(RunState& r);
 // The same, with values known beforehand (the seed's, for instance).
