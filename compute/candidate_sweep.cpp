@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "compute/chunk_balance.h"
 #include "compute/polynomial.h"
 #include "compute/worker_pool.h"
 
@@ -258,6 +259,8 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
     return side;
 }
 
+constexpr int kGroups = 400;   // of a sweep: 1,600 candidates, four at a time
+
 // What a chunk of candidates leaves: its first smallest residual below the threshold
 // (polarIndex -1 when none) with that candidate's direction and point, and, in the chunk
 // that holds it, what the step's last candidate leaves. `computed` is stored when all else
@@ -265,6 +268,8 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
 // the chunk was left without a result (the sweep was cancelled, or its point came too late).
 struct alignas(64) SweepResult {
     std::atomic<std::uint64_t> computed{0};
+    float nanoseconds;   // the candidates' time; 0 when not measured
+    float readyNanoseconds;   // from the point's release until its candidates began
     bool faulted;
     int polarIndex;
     float residual;
@@ -359,12 +364,14 @@ struct StepSweep {
     Single xrStep, xiStep;   // of the search condition, for a refinement ahead
     float threshold = 0;   // bestResidual at the start of the step
     int chunkCount = 0;
+    std::array<int, ChunkBalance::kMaxChunks + 1> bounds{};   // chunk c: the groups from bounds[c] to bounds[c + 1]
     std::uint64_t number = 0;
     bool pending = false;    // posted on the workers, not yet taken
     bool released = false;
     // The release: number << 2 | state (1 go, 2 cancelled), after the point.
     std::atomic<std::uint64_t> release{0};
     std::atomic<std::uint32_t> traceRe{0}, traceIm{0};
+    Clock::time_point releasedAt{};
     ChunkClaim claims[40];
     SweepResult results[40];
     SweepResult redone[40];   // chunks done on the run's thread: of workers away, or again while a stopped one holds them
@@ -420,6 +427,7 @@ struct Sweeps {
     std::uint32_t lastSession = 0;
     Clock::time_point lastPost{};
     RefinedAhead refined[40];   // by chunk, each written only by the worker of that chunk
+    ChunkBalance balance;
 };
 
 // A sweep's chunks: one per crew worker.
@@ -497,9 +505,9 @@ void WaitSweepsIdle()
 // plain sweep then raises it); nothing of the run is written.
 void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* ahead = nullptr)
 {
-    constexpr int kGroups = 400;   // 1,600 candidates, four at a time
-    const int first = chunk * kGroups / sweep.chunkCount;
-    const int end = (chunk + 1) * kGroups / sweep.chunkCount;
+    out.nanoseconds = 0;
+    const int first = sweep.bounds[chunk];
+    const int end = sweep.bounds[chunk + 1];
     const DirectionInput& in = sweep.directions;
     out.faulted = false;
     out.polarIndex = -1;
@@ -539,6 +547,8 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
             }
             CpuRelax();
         }
+        const Clock::time_point released = Clock::now();
+        out.readyNanoseconds = std::chrono::duration<float, std::nano>(released - sweep.releasedAt).count();
         const Ext traceRe = std::bit_cast<float>(sweep.traceRe.load(std::memory_order_relaxed));
         const Ext traceIm = std::bit_cast<float>(sweep.traceIm.load(std::memory_order_relaxed));
         const Single* const coefficients = sweep.coefficients.data();
@@ -620,6 +630,7 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
             ahead->degree = degree;
             std::copy_n(coefficients, degree + 1, ahead->coefficients.begin());
         }
+        out.nanoseconds = std::chrono::duration<float, std::nano>(Clock::now() - released).count();
     } catch (const RuntimeFault&) {
         out.faulted = true;
     }
@@ -816,6 +827,7 @@ void PrepareSweep(StepSweep& sweep, const RunState& r, int degree, const Directi
     sweep.threshold = threshold;
     sweep.best.key.store(~std::uint64_t(0), std::memory_order_relaxed);
     sweep.chunkCount = CrewSize();
+    TheSweeps().balance.Bounds(sweep.chunkCount, kGroups, sweep.bounds);
     sweep.released = false;
     sweep.doneHere = 0;
 }
@@ -824,6 +836,7 @@ void ReleaseSweep(StepSweep& sweep, Single traceRe, Single traceIm)
 {
     sweep.traceRe.store(Bits(traceRe), std::memory_order_relaxed);
     sweep.traceIm.store(Bits(traceIm), std::memory_order_relaxed);
+    sweep.releasedAt = Clock::now();
     sweep.release.store(sweep.number << 2 | kGo, std::memory_order_release);
     sweep.released = true;
 }
@@ -902,6 +915,10 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     std::array<const SweepResult*, 40> chosen;
     CollectChunks(sweep, chosen);
     sweep.pending = false;
+    for (int chunk = 0; chunk < sweep.chunkCount; ++chunk)
+        if (chosen[chunk] == &sweep.results[chunk])   // done by the chunk's own worker
+            TheSweeps().balance.Measured(chunk, sweep.bounds[chunk + 1] - sweep.bounds[chunk],
+                                         chosen[chunk]->readyNanoseconds, chosen[chunk]->nanoseconds);
 
     // The first smallest residual in sweep order: the chunks in order, each with its own
     // first smallest, strictly better than all before.
