@@ -357,21 +357,35 @@ struct RefineInput {
 // thread refines the step before, and wait until that thread releases the point (or
 // cancels the sweep: the trace has ended).
 struct StepSweep {
-    // Written by the run's thread before the job is posted.
+    // Written by the run's thread before the job is posted; what a chunk reads first.
     DirectionInput directions;
-    std::array<Single, 201> coefficients{};   // a copy: the job reads nothing of the run
     int degree = 0;
     Single xrStep, xiStep;   // of the search condition, for a refinement ahead
     float threshold = 0;   // bestResidual at the start of the step
     int chunkCount = 0;
-    std::array<int, ChunkBalance::kMaxChunks + 1> bounds{};   // chunk c: the groups from bounds[c] to bounds[c + 1]
     std::uint64_t number = 0;
+    std::array<int, ChunkBalance::kMaxChunks + 1> bounds{};   // chunk c: the groups from bounds[c] to bounds[c + 1]
+    std::array<Single, 201> coefficients{};   // a copy: the job reads nothing of the run
+    // The release: number << 2 | state (1 go, 2 cancelled), after the point.
+    struct alignas(64) {
+        std::atomic<std::uint64_t> word{0};
+        std::atomic<std::uint32_t> traceRe{0}, traceIm{0};
+        Clock::time_point at{};
+    } release;
     bool pending = false;    // posted on the workers, not yet taken
     bool released = false;
-    // The release: number << 2 | state (1 go, 2 cancelled), after the point.
-    std::atomic<std::uint64_t> release{0};
-    std::atomic<std::uint32_t> traceRe{0}, traceIm{0};
-    Clock::time_point releasedAt{};
+
+    // The lines a chunk reads (of a polynomial of degree 31 at most), fetched at once
+    // rather than one after the other as it comes to them: each is a few hundred cycles
+    // away, on another core. Only a hint: nothing is read.
+    void Prefetch() const
+    {
+        const char* const from = reinterpret_cast<const char*>(&directions);
+        const char* const to = reinterpret_cast<const char*>(coefficients.data() + 32);
+        for (const char* line = from; line < to; line += 64)
+            __builtin_prefetch(line);
+        __builtin_prefetch(&release);
+    }
     ChunkClaim claims[40];
     SweepResult results[40];
     SweepResult redone[40];   // chunks done on the run's thread: of workers away, or again while a stopped one holds them
@@ -533,7 +547,7 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
         // The point, once released.
         const Clock::time_point since = Clock::now();
         for (unsigned spins = 0;; ++spins) {
-            const std::uint64_t release = sweep.release.load(std::memory_order_acquire);
+            const std::uint64_t release = sweep.release.word.load(std::memory_order_acquire);
             if (release >> 2 == sweep.number) {
                 if ((release & 3) == kCancelled) {
                     out.computed.store(sweep.number << 1 | 1, std::memory_order_release);
@@ -548,9 +562,9 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
             CpuRelax();
         }
         const Clock::time_point released = Clock::now();
-        out.readyNanoseconds = std::chrono::duration<float, std::nano>(released - sweep.releasedAt).count();
-        const Ext traceRe = std::bit_cast<float>(sweep.traceRe.load(std::memory_order_relaxed));
-        const Ext traceIm = std::bit_cast<float>(sweep.traceIm.load(std::memory_order_relaxed));
+        out.readyNanoseconds = std::chrono::duration<float, std::nano>(released - sweep.release.at).count();
+        const Ext traceRe = std::bit_cast<float>(sweep.release.traceRe.load(std::memory_order_relaxed));
+        const Ext traceIm = std::bit_cast<float>(sweep.release.traceIm.load(std::memory_order_relaxed));
         const Single* const coefficients = sweep.coefficients.data();
         const int degree = sweep.degree;
 
@@ -695,6 +709,7 @@ void FollowSweeps(const void* object, int chunk)
             return;
         if (number != done) {
             StepSweep& sweep = sweeps.items[number % Sweeps::kCount];
+            sweep.Prefetch();
             if (Claim(sweep.claims[chunk], number, false)) {
                 thread_local RefineInput input;
                 input.wanted = false;
@@ -834,10 +849,10 @@ void PrepareSweep(StepSweep& sweep, const RunState& r, int degree, const Directi
 
 void ReleaseSweep(StepSweep& sweep, Single traceRe, Single traceIm)
 {
-    sweep.traceRe.store(Bits(traceRe), std::memory_order_relaxed);
-    sweep.traceIm.store(Bits(traceIm), std::memory_order_relaxed);
-    sweep.releasedAt = Clock::now();
-    sweep.release.store(sweep.number << 2 | kGo, std::memory_order_release);
+    sweep.release.traceRe.store(Bits(traceRe), std::memory_order_relaxed);
+    sweep.release.traceIm.store(Bits(traceIm), std::memory_order_relaxed);
+    sweep.release.at = Clock::now();
+    sweep.release.word.store(sweep.number << 2 | kGo, std::memory_order_release);
     sweep.released = true;
 }
 
@@ -847,7 +862,7 @@ void CancelPendingSweep()
     StepSweep& sweep = CurrentSweep();
     if (!sweep.pending)
         return;
-    sweep.release.store(sweep.number << 2 | kCancelled, std::memory_order_release);
+    sweep.release.word.store(sweep.number << 2 | kCancelled, std::memory_order_release);
     sweep.settled = false;
     sweep.pending = false;
 }
@@ -902,8 +917,8 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     const bool ahead = posted->pending && posted->released && posted->directions.Key() == input.Key()
                        && SameCoefficients(*posted, r, degree)
                        && posted->threshold == t.bestResidual.f()
-                       && posted->traceRe.load(std::memory_order_relaxed) == Bits(t.tracePoint.re)
-                       && posted->traceIm.load(std::memory_order_relaxed) == Bits(t.tracePoint.im);
+                       && posted->release.traceRe.load(std::memory_order_relaxed) == Bits(t.tracePoint.re)
+                       && posted->release.traceIm.load(std::memory_order_relaxed) == Bits(t.tracePoint.im);
     if (!ahead) {
         CancelPendingSweep();
         posted = &FreshSweep();
