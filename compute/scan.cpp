@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "compute/polynomial.h"
@@ -222,6 +224,9 @@ public:
             Leave(batches_[ahead_]);
         for (const Batch& batch : batches_)
             WaitChunksIdle(batch.ticket);
+        Storage& storage = TheStorage();
+        if (storage.blockCount * sizeof(Block) * kBatches > Storage::kKeptBytes)
+            storage = Storage{{}, {}, {}, storage.serials};
     }
 
     // False when the rows or the columns cannot be known ahead (a sum beyond the float
@@ -242,10 +247,18 @@ public:
         condition_ = r.condition;
         limits_ = LimitsOf(r);
         const std::size_t blockCount = std::size_t(columnsPerBatch_) * blocks_;
-        for (Batch& batch : batches_) {
+        Storage& storage = TheStorage();
+        if (storage.blockCount < blockCount) {
+            storage = Storage{{}, {}, {}, storage.serials};
+            for (int i = 0; i < kBatches; ++i)
+                storage.blocks[i] = std::make_unique_for_overwrite<Block[]>(blockCount);
+            storage.blockCount = blockCount;
+        }
+        for (int i = 0; i < kBatches; ++i) {
+            Batch& batch = batches_[i];
             batch.owner = this;
-            batch.blocks = std::make_unique_for_overwrite<Block[]>(blockCount);
-            batch.redone.reset();
+            batch.blocks = storage.blocks[i].get();
+            batch.redone = &storage.redone[i];
             batch.view.assign(blockCount, nullptr);
         }
         return true;
@@ -292,7 +305,7 @@ public:
                 s.gridIm = std::bit_cast<Single>(rows_[row]);
                 const bool refined = routed == kRefined && s.fTolerance.f() == batch.tolerance;
                 VisitGridPoint(r, routed == kFaulted ? nullptr : &valueOf(row),
-                               refined ? &blocks[block]->refined[row - begin] : nullptr);
+                               refined ? blocks[block]->Refined(row - begin) : nullptr);
                 lastSkipped = false;
             }
         }
@@ -314,8 +327,19 @@ private:
         bool clean;
         std::array<unsigned char, kBlockRows> routed;
         std::array<ComplexValue, kBlockRows> values;
-        std::array<RefinedPoint, kBlockRows> refined;   // of the rows routed kRefined
+
+        // Of the rows routed kRefined, each made when it is written: the rest of this
+        // storage, most of the block, is never written, and its pages are never used.
+        RefinedPoint& NewRefined(std::size_t row) { return *new (refinedBytes + row * sizeof(RefinedPoint)) RefinedPoint; }
+        const RefinedPoint* Refined(std::size_t row) const
+        {
+            return std::launder(reinterpret_cast<const RefinedPoint*>(refinedBytes + row * sizeof(RefinedPoint)));
+        }
+
+    private:
+        alignas(RefinedPoint) unsigned char refinedBytes[kBlockRows * sizeof(RefinedPoint)];
     };
+    static_assert(std::is_trivially_destructible_v<RefinedPoint>, "a refined row is never destroyed");
 
     struct Batch {
         GridAhead* owner = nullptr;
@@ -324,8 +348,8 @@ private:
         int columnCount = 0;
         float tolerance = 0;         // the tolerance the routes were tried with
         ChunkTicket ticket{-1, 0};   // of its evaluation on the workers
-        std::unique_ptr<Block[]> blocks;   // columnsPerBatch_ columns of blocks_ blocks
-        std::unique_ptr<Block[]> redone;   // blocks evaluated again here, while a stopped thread holds them
+        Block* blocks = nullptr;   // columnsPerBatch_ columns of blocks_ blocks
+        std::unique_ptr<Block[]>* redone = nullptr;   // blocks evaluated again here, while a stopped thread holds them
         std::vector<const Block*> view;    // each block as visited: in blocks or in redone
     };
 
@@ -374,7 +398,7 @@ private:
 
     void Start(Batch& batch, const RunState& r, std::size_t column)
     {
-        batch.serial = ++serials_;
+        batch.serial = ++TheStorage().serials;
         batch.first = std::ptrdiff_t(column);
         batch.columnCount = int(std::min<std::size_t>(columnsPerBatch_, columns_.size() - column));
         batch.tolerance = r.search.fTolerance.f();
@@ -398,10 +422,11 @@ private:
                 batch.view[chunk] = &block;
                 continue;
             }
-            if (!batch.redone)
-                batch.redone = std::make_unique_for_overwrite<Block[]>(std::size_t(columnsPerBatch_) * blocks_);
-            EvaluateBlock(batch, chunk / blocks_, chunk % blocks_, batch.redone[chunk]);
-            batch.view[chunk] = &batch.redone[chunk];
+            std::unique_ptr<Block[]>& redone = *batch.redone;
+            if (!redone)
+                redone = std::make_unique_for_overwrite<Block[]>(TheStorage().blockCount);
+            EvaluateBlock(batch, chunk / blocks_, chunk % blocks_, redone[chunk]);
+            batch.view[chunk] = &redone[chunk];
         }
         LeaveChunks(batch.ticket);
     }
@@ -463,7 +488,7 @@ private:
                     continue;
                 if (!scratch)
                     scratch = &RefinementScratch(gridRe, tolerance);
-                if (RefineAhead(*scratch, xIm[k], f[k], route, data.refined[row + k - begin]))
+                if (RefineAhead(*scratch, xIm[k], f[k], route, data.NewRefined(row + k - begin)))
                     routed[row + k] = kRefined;
             }
         }
@@ -519,9 +544,24 @@ private:
     // batch it works for.
     static constexpr int kBatches = 6;
     Batch batches_[kBatches];
+
+    // The batches' blocks, kept from run to run on the thread that scans (unless large):
+    // blocks made anew are written at every run, a page and a fault of the system every
+    // few kilobytes, some thousands a run. The serials go on from run to run, so that a
+    // block filled in an earlier run is never taken for one of this run.
+    struct Storage {
+        static constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
+        std::size_t blockCount = 0;   // per batch
+        std::unique_ptr<Block[]> blocks[kBatches], redone[kBatches];
+        std::uint64_t serials = 0;
+    };
+    static Storage& TheStorage()
+    {
+        thread_local Storage storage;
+        return storage;
+    }
     int current_ = -1;   // the batch visited
     int ahead_ = -1;     // the batch started ahead
-    std::uint64_t serials_ = 0;
     ChunkWait wait_;
 };
 
