@@ -91,6 +91,9 @@ public:
         return false;
     }
 
+    // The angle's entry fetched ahead of a Find (it is mostly written on another core).
+    void Prefetch(Single angle) const { __builtin_prefetch(&EntryOf(std::bit_cast<std::uint32_t>(angle.f()))); }
+
     // Whether another thread is computing `angle` now: a caller can look for it again a
     // little later rather than compute it a second time.
     bool Computing(Single angle)
@@ -123,6 +126,7 @@ public:
 private:
     struct Entry;
     Entry& EntryOf(std::uint32_t key) { return entries_[(key * 2654435761u) >> (32 - kBits)]; }
+    const Entry& EntryOf(std::uint32_t key) const { return entries_[(key * 2654435761u) >> (32 - kBits)]; }
 
     static constexpr int kBits = 12;
     // Two NaNs: never an angle.
@@ -526,6 +530,14 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
     out.faulted = false;
     out.polarIndex = -1;
     try {
+        // The chunk's azimuths, their memo entries fetched while the polar side is made.
+        const int firstAzimuth = first / 10, endAzimuth = (end + 9) / 10;
+        std::array<Single, 40> azimuth;
+        AngleMemo& memo = TheAngleMemo();
+        for (int i = firstAzimuth; i < endAzimuth; ++i) {
+            azimuth[i] = CandidateAzimuth(in.azimuth, (*in.offsetAngles)[i], in.pi);
+            memo.Prefetch(azimuth[i]);
+        }
         const PolarSide& side = ThePolarSide(in);
         if (side.faulted) {
             out.faulted = true;
@@ -535,14 +547,9 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
         // Local copies: the loop below then needs no memory that its stores could change.
         const std::array<Single, 40> candidateF = side.candidateF;
         const std::array<Ext, 40> stepSin = side.stepSin;
-        const int firstAzimuth = first / 10, endAzimuth = (end + 9) / 10;
-        std::array<Single, 40> azimuth;
         std::array<SineCosine, 40> functions;
-        AngleMemo& memo = TheAngleMemo();
-        for (int i = firstAzimuth; i < endAzimuth; ++i) {
-            azimuth[i] = CandidateAzimuth(in.azimuth, (*in.offsetAngles)[i], in.pi);
+        for (int i = firstAzimuth; i < endAzimuth; ++i)
             functions[i] = memo.Of(azimuth[i]);
-        }
 
         // The point, once released.
         const Clock::time_point since = Clock::now();
