@@ -448,8 +448,14 @@ struct Sweeps {
     ChunkBalance balance;
 };
 
-// A sweep's chunks: one per crew worker.
+// The crew: a worker for each chunk of a sweep but the run's thread's.
 int CrewSize() { return std::clamp(workerThreads() - 1, 1, 40); }
+
+// A sweep's chunks: the crew's and, after them, one of the run's thread, which would
+// otherwise only wait for the crew (with one thread, its only chunk).
+int SweepChunkCount() { return workerThreads() == 1 ? 1 : std::min(CrewSize() + 1, 40); }
+// The run's thread's chunk of a posted sweep; -1 when it has none.
+int OwnChunk(const StepSweep& sweep) { return sweep.chunkCount > CrewSize() ? CrewSize() : -1; }
 
 // A crew worker that finds no new sweep for this long leaves the crew (the run's thread
 // starts a new one when its posts have paused for half as long).
@@ -795,6 +801,16 @@ bool TakeUnclaimedChunks(StepSweep& sweep)
     return true;
 }
 
+// The run's thread's own chunk of a posted sweep, into `redone` (no worker takes it).
+void DoOwnChunk(StepSweep& sweep)
+{
+    const int own = OwnChunk(sweep);
+    if (own < 0 || (sweep.doneHere >> own & 1) || !Claim(sweep.claims[own], sweep.number, true))
+        return;
+    SweepChunkInto(sweep, own, sweep.redone[own]);
+    sweep.doneHere |= std::uint64_t(1) << own;
+}
+
 // The chunks of a posted sweep, done (by the crew or here); chosen[c] is chunk c's result.
 // A chunk that no worker has claimed (TakeUnclaimedChunks) is done here; one that a worker
 // holds beyond the limit (stopped in the middle of it; a chunk that gave up waiting for
@@ -848,7 +864,7 @@ void PrepareSweep(StepSweep& sweep, const RunState& r, int degree, const Directi
     sweep.xiStep = r.condition.xiStep;
     sweep.threshold = threshold;
     sweep.best.key.store(~std::uint64_t(0), std::memory_order_relaxed);
-    sweep.chunkCount = CrewSize();
+    sweep.chunkCount = SweepChunkCount();
     TheSweeps().balance.Bounds(sweep.chunkCount, kGroups, sweep.bounds);
     sweep.released = false;
     sweep.doneHere = 0;
@@ -935,10 +951,11 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     }
     StepSweep& sweep = *posted;
     std::array<const SweepResult*, 40> chosen;
+    DoOwnChunk(sweep);
     CollectChunks(sweep, chosen);
     sweep.pending = false;
     for (int chunk = 0; chunk < sweep.chunkCount; ++chunk)
-        if (chosen[chunk] == &sweep.results[chunk])   // done by the chunk's own worker
+        if (chosen[chunk] == &sweep.results[chunk] || chunk == OwnChunk(sweep))   // done by its own thread
             TheSweeps().balance.Measured(chunk, sweep.bounds[chunk + 1] - sweep.bounds[chunk],
                                          chosen[chunk]->readyNanoseconds, chosen[chunk]->nanoseconds);
 
