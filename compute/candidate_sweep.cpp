@@ -125,8 +125,9 @@ public:
 
 private:
     struct Entry;
-    Entry& EntryOf(std::uint32_t key) { return entries_[(key * 2654435761u) >> (32 - kBits)]; }
-    const Entry& EntryOf(std::uint32_t key) const { return entries_[(key * 2654435761u) >> (32 - kBits)]; }
+    static std::uint32_t SlotOf(std::uint32_t key) { return (key * 2654435761u) >> (32 - kBits); }
+    Entry& EntryOf(std::uint32_t key) { return entries_[SlotOf(key)]; }
+    const Entry& EntryOf(std::uint32_t key) const { return entries_[SlotOf(key)]; }
 
     static constexpr int kBits = 12;
     // Two NaNs: never an angle.
@@ -954,8 +955,9 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     DoOwnChunk(sweep);
     CollectChunks(sweep, chosen);
     sweep.pending = false;
+    const int own = OwnChunk(sweep);
     for (int chunk = 0; chunk < sweep.chunkCount; ++chunk)
-        if (chosen[chunk] == &sweep.results[chunk] || chunk == OwnChunk(sweep))   // done by its own thread
+        if (chosen[chunk] == &sweep.results[chunk] || chunk == own)   // done by its own thread
             TheSweeps().balance.Measured(chunk, sweep.bounds[chunk + 1] - sweep.bounds[chunk],
                                          chosen[chunk]->readyNanoseconds, chosen[chunk]->nanoseconds);
 

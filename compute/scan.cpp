@@ -226,7 +226,7 @@ public:
             WaitChunksIdle(batch.ticket);
         Storage& storage = TheStorage();
         if (storage.blockCount * sizeof(Block) * kBatches > Storage::kKeptBytes)
-            storage = Storage{{}, {}, {}, storage.serials};
+            storage.Free();
     }
 
     // False when the rows or the columns cannot be known ahead (a sum beyond the float
@@ -249,7 +249,7 @@ public:
         const std::size_t blockCount = std::size_t(columnsPerBatch_) * blocks_;
         Storage& storage = TheStorage();
         if (storage.blockCount < blockCount) {
-            storage = Storage{{}, {}, {}, storage.serials};
+            storage.Free();
             for (int i = 0; i < kBatches; ++i)
                 storage.blocks[i] = std::make_unique_for_overwrite<Block[]>(blockCount);
             storage.blockCount = blockCount;
@@ -554,6 +554,16 @@ private:
         std::size_t blockCount = 0;   // per batch
         std::unique_ptr<Block[]> blocks[kBatches], redone[kBatches];
         std::uint64_t serials = 0;
+
+        // The blocks given back; the serials go on.
+        void Free()
+        {
+            for (int i = 0; i < kBatches; ++i) {
+                blocks[i].reset();
+                redone[i].reset();
+            }
+            blockCount = 0;
+        }
     };
     static Storage& TheStorage()
     {
