@@ -43,11 +43,6 @@ std::string format(const char* pattern, int n)
     return text;
 }
 
-std::string twoDigits(int n)
-{
-    return format("%02d", n);
-}
-
 ControlDescription label(std::string name, std::string text, int x, int y, int w, int h,
                          Qt::Alignment alignment = Qt::AlignLeft)
 {
@@ -145,17 +140,17 @@ std::map<std::string, ControlDescription> describedControls()
     // Section 1, regular rows.
     for (int i = 0; i <= 10; ++i) {
         all.push_back(label(format("TEXT%d", 10 + i), format("%2d", i), 26, 124 + 24 * i, 16, 18, kRight));
-        all.push_back(edit("EDITC" + twoDigits(i), "0", 56, 122 + 24 * i, 76, 18, 10));
+        all.push_back(edit(controlName("EDITC", i), "0", 56, 122 + 24 * i, 76, 18, 10));
     }
     for (int k = 1; k <= 10; ++k) {
         const int y = 24 * k;
         all.push_back(label(format("TEXT%d", 20 + k), k < 10 ? format(" (%d)", k) : "(10)", 154,
                             148 + y, 26, 18, kRight));
-        all.push_back(edit("EDITR" + twoDigits(k), "0", 192, 146 + y, 76, 18, 10));
+        all.push_back(edit(controlName("EDITR", k), "0", 192, 146 + y, 76, 18, 10));
         all.push_back(label(format("TEXT%d", 45 + k), "+/-", 270, 148 + y, 24, 18));
-        all.push_back(edit("EDITI" + twoDigits(k), "0", 294, 146 + y, 76, 18, 10));
+        all.push_back(edit(controlName("EDITI", k), "0", 294, 146 + y, 76, 18, 10));
         all.push_back(label(format("TEXT%d", 55 + k), "i", 372, 148 + y, 10, 18));
-        all.push_back(edit("EDITM" + twoDigits(k), "0", 402, 146 + y, 46, 18, 4, true));
+        all.push_back(edit(controlName("EDITM", k), "0", 402, 146 + y, 46, 18, 4, true));
     }
 
     std::map<std::string, ControlDescription> byName;

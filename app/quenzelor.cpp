@@ -27,13 +27,6 @@ const char* const kMessageStep =
 
 struct InputMessageShown {};
 
-std::string boxName(const char* prefix, int number)
-{
-    char name[16];
-    std::snprintf(name, sizeof name, "%s%02d", prefix, number);
-    return name;
-}
-
 Single readNumber(const Controls& controls, const std::string& name)
 {
     return parseNumber(controls.readControlText(name));
@@ -103,7 +96,7 @@ void ReadDefinition(RunState& r, const Controls& controls)
 
     if (d.definitionKind == int(ByCoefficients)) {
         for (int i = 0; i <= 10; ++i)
-            d.coefficients(i) = readNumber(controls, boxName("EDITC", i));
+            d.coefficients(i) = readNumber(controls, controlName("EDITC", i));
         d.degree = 0;
         for (int i = 0; i <= 10; ++i)
             if (d.coefficients(i) != 0)
@@ -112,9 +105,9 @@ void ReadDefinition(RunState& r, const Controls& controls)
     if (d.definitionKind == int(ByRoots)) {
         d.highestCoefficient = readNumber(controls, "EDITCHO");
         for (int k = 1; k <= 10; ++k) {
-            d.rootReal(k) = readNumber(controls, boxName("EDITR", k));
-            d.rootImag(k) = readNumber(controls, boxName("EDITI", k));
-            d.rootMultiplicity(k) = readNumber(controls, boxName("EDITM", k));
+            d.rootReal(k) = readNumber(controls, controlName("EDITR", k));
+            d.rootImag(k) = readNumber(controls, controlName("EDITI", k));
+            d.rootMultiplicity(k) = readNumber(controls, controlName("EDITM", k));
         }
         d.multiplicitySum = 0;
         for (int k = 1; k <= 10; ++k)

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "compute/run_state.h"
+#include "records/run_state.h"
 #include "platform/controls.h"
 
 // What a run works on: the window's drawing surface and controls, and where a runtime

@@ -17,7 +17,7 @@
 
 #include "app/quenzelor.h"
 #include "compute/polynomial.h"
-#include "compute/worker_pool.h"
+#include "ahead/worker_pool.h"
 #include "platform/backing_picture.h"
 #include "platform/memory_controls.h"
 

@@ -1,4 +1,4 @@
 #pragma once
-#include "compute/run_state.h"
+#include "records/run_state.h"
 
 void DrawMirrorImage(RunState& r);

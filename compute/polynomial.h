@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "compute/run_state.h"
+#include "records/run_state.h"
 
 void ExpandRoots(RunState& r);
 void MagnifyCoefficients(RunState& r);

@@ -14,7 +14,7 @@
 #include "compute/polynomial.h"
 #include "compute/solvers.h"
 #include "compute/trace.h"
-#include "compute/worker_pool.h"
+#include "ahead/worker_pool.h"
 #include "plot/view.h"
 
 namespace {

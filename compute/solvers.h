@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "compute/polynomial.h"
-#include "compute/run_state.h"
+#include "records/run_state.h"
 
 // Values of f at points that a solver has evaluated, or evaluated ahead. A walk comes
 // back to the points it has evaluated, and its next points are known before their turn,

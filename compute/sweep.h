@@ -1,5 +1,5 @@
 #pragma once
-#include "compute/run_state.h"
+#include "records/run_state.h"
 
 void SweepRealAxis(RunState& r);
 void RedrawRealAxisCurve(RunState& r);

@@ -1,6 +1,6 @@
 #include "compute/trace.h"
 
-#include "compute/candidate_sweep.h"
+#include "ahead/candidate_sweep.h"
 #include "compute/polynomial.h"
 #include "compute/scan.h"
 #include "compute/solvers.h"

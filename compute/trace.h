@@ -1,7 +1,7 @@
 #pragma once
 #include <array>
 
-#include "compute/run_state.h"
+#include "records/run_state.h"
 
 // Follows one curve from a classified start of the grid scan until it leaves the box
 // or reaches the real axis (or makes no progress, or reaches kTraceStepLimit steps:

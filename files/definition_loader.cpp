@@ -37,13 +37,6 @@ private:
     std::vector<ControlChange> changes_;
 };
 
-std::string twoDigits(int n)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", n);
-    return text;
-}
-
 // "off" clears the box, "on" checks it, any other text leaves it.
 void outputSetting(TextFile& file, const std::string& box, PendingChanges& changes)
 {
@@ -73,13 +66,13 @@ PendingChanges readDefinitionFile(const std::string& path)
         file.readLine();
         for (int order = 0; order <= 10; ++order) {
             file.readField();
-            changes.text("EDITC" + twoDigits(order), file.readField());
+            changes.text(controlName("EDITC", order), file.readField());
         }
         changes.text("EDITCHO", "1");
         for (int root = 1; root <= 10; ++root) {
-            changes.text("EDITR" + twoDigits(root), "0");
-            changes.text("EDITI" + twoDigits(root), "0");
-            changes.text("EDITM" + twoDigits(root), "0");
+            changes.text(controlName("EDITR", root), "0");
+            changes.text(controlName("EDITI", root), "0");
+            changes.text(controlName("EDITM", root), "0");
         }
     } else if (fieldText == "by Roots of f(x)=0") {
         changes.check("RADIO1", 0);
@@ -90,12 +83,12 @@ PendingChanges readDefinitionFile(const std::string& path)
         file.readLine();
         for (int root = 1; root <= 10; ++root) {
             file.readField();
-            changes.text("EDITR" + twoDigits(root), file.readField());
-            changes.text("EDITI" + twoDigits(root), file.readField());
-            changes.text("EDITM" + twoDigits(root), file.readField());
+            changes.text(controlName("EDITR", root), file.readField());
+            changes.text(controlName("EDITI", root), file.readField());
+            changes.text(controlName("EDITM", root), file.readField());
         }
         for (int order = 0; order <= 10; ++order)
-            changes.text("EDITC" + twoDigits(order), "0");
+            changes.text(controlName("EDITC", order), "0");
     }
     // Any other kind text: the definition stays, the reading goes on from the next line.
 

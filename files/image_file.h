@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "compute/run_state.h"
+#include "records/run_state.h"
 
 // outputDir + outputName + ".bmp" from the graph area, when imageOutput is set.
 void WriteImageFile(RunState& r);

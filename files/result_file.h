@@ -1,5 +1,5 @@
 #pragma once
-#include "compute/run_state.h"
+#include "records/run_state.h"
 
 // outputDir + outputName + ".csv", when numericalOutput is set.
 void WriteResultFile(RunState& r);

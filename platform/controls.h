@@ -3,6 +3,10 @@
 // Names are looked up without regard to case.
 #include <string>
 
+// The name of a numbered box: the prefix and two digits ("EDITC" and 3: "EDITC03").
+// Numbers 0 to 99, the only ones the form has.
+std::string controlName(const char* prefix, int number);
+
 class Controls {
 public:
     virtual ~Controls() = default;

@@ -14,13 +14,6 @@ std::string upper(const std::string& name)
     return result;
 }
 
-std::string twoDigits(int n)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", n);
-    return text;
-}
-
 template <class Map>
 auto& lookup(Map& map, const std::string& name)
 {
@@ -36,11 +29,11 @@ MemoryControls::MemoryControls()
 {
     texts_["EDITCHO"] = "1";
     for (int i = 0; i <= 10; ++i)
-        texts_["EDITC" + twoDigits(i)] = "0";
+        texts_[controlName("EDITC", i)] = std::string(1, '0');
     for (int k = 1; k <= 10; ++k) {
-        texts_["EDITR" + twoDigits(k)] = "0";
-        texts_["EDITI" + twoDigits(k)] = "0";
-        texts_["EDITM" + twoDigits(k)] = "0";
+        texts_[controlName("EDITR", k)] = std::string(1, '0');
+        texts_[controlName("EDITI", k)] = std::string(1, '0');
+        texts_[controlName("EDITM", k)] = std::string(1, '0');
     }
     texts_["EDITXRMIN"] = "-10";
     texts_["EDITXRMAX"] = "10";

@@ -1,6 +1,6 @@
 #pragma once
 // The frames of both views, the caption and the finishing strokes.
-#include "compute/run_state.h"
+#include "records/run_state.h"
 
 void DrawIsometricFrame(RunState& r);
 void DrawPlanFrame(RunState& r);

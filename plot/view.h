@@ -1,7 +1,7 @@
 #pragma once
 // The drawing surface of a run, the scales, the two views and the pixel primitives.
 // The subroutines work on the run's PlotState; the surface is plot.mainWindow.
-#include "compute/run_state.h"
+#include "records/run_state.h"
 
 void SetUpDrawingSurface(RunState& r, Surface& window);
 void SetUpScales(RunState& r);

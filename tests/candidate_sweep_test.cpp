@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "compute/candidate_sweep.h"
+#include "ahead/candidate_sweep.h"
 #include "compute/trace.h"
 #include "tests/compute_test_helpers.h"
 #include "tests/thread_scope.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "compute/chunk_balance.h"
+#include "ahead/chunk_balance.h"
 
 namespace {
 

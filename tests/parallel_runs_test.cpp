@@ -8,7 +8,7 @@
 
 #include "app/quenzelor.h"
 #include "compute/trace.h"
-#include "compute/worker_pool.h"
+#include "ahead/worker_pool.h"
 #include "tests/thread_scope.h"
 #include "platform/memory_controls.h"
 #include "tests/compute_test_helpers.h"

@@ -2,7 +2,7 @@
 // Small made-up run states for the result file and the loader, and their expected files.
 #include <string>
 
-#include "compute/run_state.h"
+#include "records/run_state.h"
 
 // The window's defaults with 5x^2 and "Image (bmp)" unchecked; two real-axis points
 // and four traced points: a jump after the last real-axis point, 0.1 -> 0.2 (no line),

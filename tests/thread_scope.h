@@ -1,5 +1,5 @@
 #pragma once
-#include "compute/worker_pool.h"
+#include "ahead/worker_pool.h"
 
 // The thread count for the scope of a test; the one before afterwards.
 class Threads {

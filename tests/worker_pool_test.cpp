@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "compute/worker_pool.h"
+#include "ahead/worker_pool.h"
 #include "tests/thread_scope.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "compute/candidate_sweep.h"
+#include "ahead/candidate_sweep.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <limits>
 
-#include "compute/chunk_balance.h"
+#include "ahead/chunk_balance.h"
 #include "compute/polynomial.h"
-#include "compute/worker_pool.h"
+#include "ahead/worker_pool.h"
 
 // A candidate's offset in radians, as its direction's expression forms it (not rounded).
 Ext OffsetAngle(Single offset, Single pi) { return pi * offset / 180; }

@@ -1,4 +1,4 @@
-#include "compute/worker_pool.h"
+#include "ahead/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,7 +3,7 @@
 // with what it leaves for the rest of the step.
 #include <array>
 
-#include "compute/run_state.h"
+#include "records/run_state.h"
 #include "compute/solvers.h"
 
 // A candidate's direction, as ExamineCandidate and the sweep take it: the offset in

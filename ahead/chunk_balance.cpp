@@ -1,4 +1,4 @@
-#include "compute/chunk_balance.h"
+#include "ahead/chunk_balance.h"
 
 #include <algorithm>
 
