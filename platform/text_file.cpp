@@ -114,14 +114,29 @@ void TextFile::openInput(const std::string& path)
 {
     if (isOpen())
         throw std::logic_error("text file already open");
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        raiseSystemFault(errno);
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        raiseSystemFault(EISDIR);
+    // Only a regular file is read. O_NONBLOCK keeps a pipe without a writer from blocking
+    // the open; the kind is then judged on what was opened, so a link to a file still works.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        int failure = errno;
+        struct stat info;
+        if (failure != ENOENT && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            raiseFault(ErrAccessDenied);   // a socket, or a device that refuses opening
+        raiseSystemFault(failure);
     }
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        int failure = errno;
+        ::close(fd);
+        raiseSystemFault(failure);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        raiseFault(ErrAccessDenied);
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
     mode_ = Mode::Input;
     buffer_.assign(kReadChunk, '\0');
@@ -224,10 +239,20 @@ int TextFile::peek(std::size_t ahead)
     return static_cast<unsigned char>(buffer_[pos_ + ahead]);
 }
 
+// Takes the current byte into the line or field being read. Every byte counts, NUL bytes
+// and blanks included, so that no run of them is read without end.
+void TextFile::take()
+{
+    if (taken_ == kLineLimit)
+        raiseFault(ErrLineTooLong);
+    ++taken_;
+    ++pos_;
+}
+
 void TextFile::skipNuls()
 {
     while (peek(0) == 0)
-        advance();
+        take();
 }
 
 bool TextFile::nothingLeft()
@@ -236,7 +261,7 @@ bool TextFile::nothingLeft()
     return peek(0) == kEndOfFile;
 }
 
-// After a CR: the CR, and an LF right after it (NUL bytes do not count).
+// After a CR: the CR, and an LF right after it (NUL bytes between them skipped).
 void TextFile::consumeLineEnd()
 {
     advance();
@@ -247,6 +272,7 @@ void TextFile::consumeLineEnd()
 
 std::string TextFile::readLine()
 {
+    taken_ = 0;
     if (nothingLeft())
         raiseFault(ErrReadPastEnd);
     std::string line;
@@ -262,51 +288,44 @@ std::string TextFile::readLine()
             advance();
             break;
         }
-        advance();
-        if (c == 0)
-            continue;
-        if (line.size() == kLineLimit)
-            raiseFault(ErrLineTooLong);
-        line += static_cast<char>(c);
+        take();
+        if (c != 0)
+            line += static_cast<char>(c);
     }
     return line;
 }
 
 std::string TextFile::readField()
 {
+    taken_ = 0;
     for (int c = peek(0); c == ' ' || c == 0; c = peek(0))
-        advance();
+        take();
     int first = peek(0);
     if (first == kEndOfFile || (first == kEndByte && peek(1) == kEndOfFile))
         raiseFault(ErrReadPastEnd);
 
     std::string field;
-    auto append = [&](int c) {
-        if (field.size() == kLineLimit)
-            raiseFault(ErrLineTooLong);
-        field += static_cast<char>(c);
-    };
     auto atFieldEnd = [&](int c) {
         return c == kEndOfFile || c == '\r' || (c == kEndByte && peek(1) == kEndOfFile);
     };
 
     if (first == '"') {
-        advance();
+        take();
         for (int c = peek(0); c != '"' && !atFieldEnd(c); c = peek(0)) {
-            advance();
+            take();
             if (c != 0)
-                append(c);
+                field += static_cast<char>(c);
         }
         if (peek(0) == '"')
-            advance();
+            take();
         // Whatever stands between the closing quote and the separator is dropped.
         for (int c = peek(0); c != ',' && c != ':' && !atFieldEnd(c); c = peek(0))
-            advance();
+            take();
     } else {
         for (int c = peek(0); c != ',' && c != ':' && !atFieldEnd(c); c = peek(0)) {
-            advance();
+            take();
             if (c != 0)
-                append(c);
+                field += static_cast<char>(c);
         }
         while (!field.empty() && field.back() == ' ')
             field.pop_back();

@@ -21,7 +21,9 @@ public:
     // Output to a new file in the folder of `path`, which closeFile moves over `path`
     // once it is complete; until then `path` is untouched.
     void openReplacement(const std::string& path);
-    // Input: an existing file, which others may read and write meanwhile.
+    // Input: an existing regular file (or a link to one), which others may read and write
+    // meanwhile. Anything else (a pipe, a device, a folder) is error 75, refused without
+    // waiting for it.
     void openInput(const std::string& path);
 
     // Each item goes to the file at once, with its line end when `endLine` is set.
@@ -34,12 +36,14 @@ public:
 
     // The rest of the line up to its CR (an LF right after it consumed too); NUL bytes
     // skipped; a lone LF is ordinary; a 0x1A that is the file's last byte ends the line.
-    // Nothing left is error 54, more than 32,767 characters error 15.
+    // Nothing left is error 54; more than 32,767 bytes taken, skipped NUL bytes included,
+    // error 15.
     std::string readLine();
     // The next field: leading blanks skipped; unquoted up to a comma, a colon or the line
     // end (the comma or colon consumed, trailing blanks dropped); quoted up to the closing
     // quote, blanks kept. An empty line end gives an empty field and consumes the line.
-    // Nothing left, or only a final 0x1A, is error 54.
+    // Nothing left, or only a final 0x1A, is error 54; more than 32,767 bytes taken (blanks
+    // and NUL bytes included) error 15.
     std::string readField();
 
     // Output: writes the end byte 0x1A, closes (and moves a replacement over its target).
@@ -53,7 +57,8 @@ private:
     void writeItem(std::string item);
     void discard();
     int peek(std::size_t ahead);
-    void advance() { ++pos_; }
+    void advance() { ++pos_; }   // a line end or separator, outside the count
+    void take();
     bool nothingLeft();
     void skipNuls();
     void consumeLineEnd();
@@ -65,6 +70,7 @@ private:
     std::vector<char> buffer_;
     std::size_t pos_ = 0, end_ = 0;
     bool endOfFile_ = false;
+    std::size_t taken_ = 0;       // bytes of the current read, against kLineLimit
 };
 
 // The error number of a failed system call's errno.

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "files/definition_loader.h"
 #include "files/result_file.h"
 #include "platform/dialogs.h"
 #include "platform/memory_controls.h"
+#include "hang_guard.h"
 #include "fault_helpers.h"
 #include "result_runs.h"
 #include "test_folder.h"
@@ -76,6 +83,18 @@ public:
 private:
     std::string answer_;
 };
+
+// "File Input of Def. etc." with `path` chosen, on a form of changed values: the error
+// it reports and whether any control changed.
+std::string outcomeOfButton4(const std::string& path)
+{
+    MemoryControls form;
+    scramble(form);
+    std::map<std::string, std::string> before = snapshot(form);
+    FakeDialogs chosen(path);
+    int error = faultOf([&] { BUTTON4_ON(form, chosen); });
+    return "error " + std::to_string(error) + (snapshot(form) == before ? ", nothing changed" : ", controls changed");
+}
 
 }  // namespace
 
@@ -280,6 +299,86 @@ TEST(DefinitionLoader, Button4ChoosesTheFileAndItsName)
         FakeDialogs gone(folder.file("gone.csv"));
         EXPECT_EQ(faultOf([&] { BUTTON4_ON(form, gone); }), ErrNotFound);
         EXPECT_EQ(snapshot(form), before);
+    }
+}
+
+TEST(DefinitionLoader, RefusesAtOnceWhatWouldHangTheWindow)
+{
+    // Each of these once froze the window: a device that never ends, a pipe that blocks
+    // the open, a huge file of NUL bytes that were skipped without end.
+    TestFolder folder;
+    ASSERT_EQ(::symlink("/dev/zero", folder.file("zero.csv").c_str()), 0);
+    ASSERT_EQ(::mkfifo(folder.file("fifo.csv").c_str(), 0600), 0);
+    {
+        int fd = ::open(folder.file("nuls.csv").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{4} << 30), 0);
+        struct stat info;
+        ASSERT_EQ(::fstat(fd, &info), 0);
+        ::close(fd);
+        if (info.st_blocks > 2048)
+            GTEST_SKIP() << "the test folder's file system has no sparse files";
+    }
+    {
+        int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(s, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::string name = folder.file("socket.csv");
+        ASSERT_LT(name.size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, name.c_str());
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(s);
+    }
+    ASSERT_EQ(::symlink("fifo.csv", folder.file("to-fifo.csv").c_str()), 0);
+    ASSERT_EQ(::symlink("none.csv", folder.file("dangling.csv").c_str()), 0);
+
+    const struct {
+        const char* file;
+        const char* outcome;
+    } cases[] = {
+        {"zero.csv", "error 75, nothing changed"},     {"fifo.csv", "error 75, nothing changed"},
+        {"nuls.csv", "error 15, nothing changed"},     {"socket.csv", "error 75, nothing changed"},
+        {"to-fifo.csv", "error 75, nothing changed"},  {"dangling.csv", "error 63, nothing changed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(inBoundedChild(10, [&] { return outcomeOfButton4(folder.file(c.file)); }), c.outcome);
+    }
+}
+
+TEST(DefinitionLoader, LinkToAResultFileAndAFewNulsLoadAsTheFile)
+{
+    TestFolder folder;
+    auto r = std::make_unique<RunState>();
+    setCoefficientRun(*r, folder.path());
+    WriteResultFile(*r);
+    std::string whole = folder.read("run1.csv");
+
+    // NUL bytes where each read meets them: at a line's start, in a dropped line, in the
+    // kind text, in and before fields, before a line end and between its CR and LF.
+    std::string withNuls = whole;
+    for (const char* at : {"\r\n\r\n", "File Name", "by Co", "x R,-10 ", "f(x),", "Image output,o"})
+        withNuls.insert(withNuls.find(at) + std::strlen(at), std::string(3, '\0'));
+    withNuls.replace(withNuls.find("\r\n"), 2, std::string("\0\r\0\0\n", 5));
+    ASSERT_EQ(withNuls.size(), whole.size() + 21);
+    folder.write("nuls.csv", withNuls);
+    ASSERT_EQ(::symlink("run1.csv", folder.file("link.csv").c_str()), 0);
+
+    MemoryControls plain;
+    scramble(plain);
+    FakeDialogs original(folder.file("run1.csv"));
+    BUTTON4_ON(plain, original);
+    EXPECT_EQ(plain.readControlText("EDITC02"), "4.99999978172127");
+    for (const char* name : {"nuls.csv", "link.csv"}) {
+        SCOPED_TRACE(name);
+        MemoryControls form;
+        scramble(form);
+        FakeDialogs chosen(folder.file(name));
+        BUTTON4_ON(form, chosen);
+        std::map<std::string, std::string> expected = snapshot(plain);
+        expected["EDITFN"] = std::string(name, std::strlen(name) - 4);
+        EXPECT_EQ(snapshot(form), expected);
     }
 }
 

@@ -13,8 +13,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/main_form.h"
 #include "gui_test_support.h"
+#include "hang_guard.h"
 #include "platform/fault.h"
 #include "platform/qt_dialogs.h"
 
@@ -273,4 +277,21 @@ TEST_F(ButtonDialogsTest, AFailedLoadIsReported)
     press("BUTTON4");
     EXPECT_EQ(faults, std::vector<int>{ErrReadPastEnd});
     EXPECT_TRUE(form->isVisible());   // the program goes on
+}
+
+TEST_F(ButtonDialogsTest, APipeOrADeviceIsRefusedAtOnce)
+{
+    ASSERT_EQ(::mkfifo(path("fifo.csv").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", path("zero.csv").c_str()), 0);
+    form->setControlText("EDITFN", "kept");
+    HangGuard guard(20, "loading a pipe and a device through the window");
+    for (const char* name : {"fifo.csv", "zero.csv"}) {
+        SCOPED_TRACE(name);
+        faults.clear();
+        whenModal<QFileDialog>([&](QFileDialog* d) { choose(d, name); });
+        press("BUTTON4");
+        EXPECT_EQ(faults, std::vector<int>{ErrAccessDenied});
+        EXPECT_EQ(form->readControlText("EDITFN"), "kept");
+        EXPECT_TRUE(form->isVisible());
+    }
 }

@@ -103,17 +103,19 @@ TEST(TextFile, MapsOpenAndWriteFailures)
 }
 
 // Reads in order: 'L' readLine, 'F' readField, with the text each must give; the read
-// after the last must find nothing left (54).
+// after the last must fail, by default finding nothing left (54).
 struct ReadCase {
     const char* what;
     std::string bytes;
     std::vector<std::pair<char, std::string>> reads;
     char finalRead;
+    int finalError = ErrReadPastEnd;
 };
 
 TEST(TextFile, ReadsLinesAndFields)
 {
     using namespace std::string_literals;
+    const std::size_t limit = TextFile::kLineLimit;
     const ReadCase cases[] = {
         {"lines", "abc\r\n\r\ndef\r\n", {{'L', "abc"}, {'L', ""}, {'L', "def"}}, 'L'},
         {"empty file", "", {}, 'L'},
@@ -141,6 +143,17 @@ TEST(TextFile, ReadsLinesAndFields)
         {"final 0x1A ends a field", "on\x1A", {{'F', "on"}}, 'F'},
         {"only the 0x1A left is nothing", "on\r\n\x1A", {{'F', "on"}}, 'F'},
         {"only blanks left is nothing", "on\r\n   ", {{'F', "on"}}, 'F'},
+        // NUL bytes are skipped but count toward the limit like any other byte, so that a
+        // run of them ends there, not at the end of the file.
+        {"a file of NUL bytes, line", std::string(limit + 1, '\0'), {}, 'L', ErrLineTooLong},
+        {"a file of NUL bytes, field", std::string(limit + 1, '\0'), {}, 'F', ErrLineTooLong},
+        {"NUL bytes up to the limit are nothing", std::string(limit, '\0'), {}, 'L'},
+        {"text and NUL bytes at the limit", std::string(limit - 100, 'x') + std::string(100, '\0') + "\r\n",
+         {{'L', std::string(limit - 100, 'x')}}, 'L'},
+        {"text and NUL bytes beyond it", std::string(limit - 100, 'x') + std::string(101, '\0') + "\r\n", {},
+         'L', ErrLineTooLong},
+        {"NUL bytes between CR and LF", "a\r" + std::string(limit + 1, '\0') + "\n", {}, 'L', ErrLineTooLong},
+        {"blanks before a field", std::string(limit + 1, ' ') + "x", {}, 'F', ErrLineTooLong},
     };
     TestFolder folder;
     for (const ReadCase& c : cases) {
@@ -151,7 +164,7 @@ TEST(TextFile, ReadsLinesAndFields)
         for (const auto& [kind, text] : c.reads)
             EXPECT_EQ(kind == 'L' ? file.readLine() : file.readField(), text);
         EXPECT_EQ(faultOf([&] { c.finalRead == 'L' ? file.readLine() : file.readField(); }),
-                  ErrReadPastEnd);
+                  c.finalError);
         file.closeFile();
     }
 }
