@@ -119,6 +119,9 @@ void TextFile::openInput(const std::string& path)
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         int failure = errno;
+        // Another program holds a lease on it for writing: refused, not waited for.
+        if (failure == EWOULDBLOCK)
+            raiseFault(ErrAccessDenied);
         struct stat info;
         if (failure != ENOENT && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
             raiseFault(ErrAccessDenied);   // a socket, or a device that refuses opening

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -345,6 +346,31 @@ TEST(DefinitionLoader, RefusesAtOnceWhatWouldHangTheWindow)
         SCOPED_TRACE(c.file);
         EXPECT_EQ(inBoundedChild(10, [&] { return outcomeOfButton4(folder.file(c.file)); }), c.outcome);
     }
+}
+
+TEST(DefinitionLoader, AFileHeldForWritingIsRefusedWithoutWaiting)
+{
+    // A write lease, as a file server holds one: an open for reading would wait for the
+    // holder to give the file up, up to the system's lease break time (45 s by default).
+    TestFolder folder;
+    auto r = std::make_unique<RunState>();
+    setCoefficientRun(*r, folder.path());
+    WriteResultFile(*r);
+    int holder = ::open(folder.file("run1.csv").c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    // The holder is told of the break by SIGIO, whose default action would end the test.
+    struct sigaction ignore = {}, before;
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGIO, &ignore, &before);
+    if (::fcntl(holder, F_SETLEASE, F_WRLCK) != 0) {
+        ::close(holder);
+        ::sigaction(SIGIO, &before, nullptr);
+        GTEST_SKIP() << "no file leases here";
+    }
+    EXPECT_EQ(inBoundedChild(10, [&] { return outcomeOfButton4(folder.file("run1.csv")); }),
+              "error 75, nothing changed");
+    ::close(holder);
+    ::sigaction(SIGIO, &before, nullptr);
 }
 
 TEST(DefinitionLoader, LinkToAResultFileAndAFewNulsLoadAsTheFile)
