@@ -137,9 +137,8 @@ void TextFile::openInput(const std::string& path)
         ::close(fd);
         raiseFault(ErrAccessDenied);
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it changes nothing for a file on disk, and a pseudo-file that
+    // would wait for data (/proc/kmsg) answers at once instead.
     fd_ = fd;
     mode_ = Mode::Input;
     buffer_.assign(kReadChunk, '\0');
@@ -231,6 +230,8 @@ int TextFile::peek(std::size_t ahead)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EWOULDBLOCK)
+                raiseFault(ErrAccessDenied);
             raiseSystemFault(errno);
         }
         if (got == 0)
