@@ -73,21 +73,24 @@ Picture pictureOf(int width, int height)
 
 using Writer = std::function<void(const std::string& folder)>;
 
-// The result file "run1.csv" and the image file "run1.bmp", small and large: a large
-// file fails after some of its bytes reached the temporary file.
+// The result file "run1.csv" and the image file "run1.bmp", small and large, each with
+// a file-size limit below its size. The large result file fails after a first piece of
+// it reached the temporary file.
 struct WriterCase {
     const char* what;
     const char* target;
     Writer write;
+    rlim_t limit;
 };
 
 const WriterCase writers[] = {
-    {"small result file", "run1.csv", [](const std::string& f) { WriteResultFile(*resultRun(f, 0)); }},
-    {"large result file", "run1.csv", [](const std::string& f) { WriteResultFile(*resultRun(f, 20000)); }},
+    {"small result file", "run1.csv", [](const std::string& f) { WriteResultFile(*resultRun(f, 0)); }, 300},
+    {"large result file", "run1.csv", [](const std::string& f) { WriteResultFile(*resultRun(f, 20000)); },
+     100000},
     {"small image file", "run1.bmp",
-     [](const std::string& f) { saveBitmapFile(pictureOf(20, 10), 24, f + "run1.bmp"); }},
+     [](const std::string& f) { saveBitmapFile(pictureOf(20, 10), 24, f + "run1.bmp"); }, 300},
     {"large image file", "run1.bmp",
-     [](const std::string& f) { saveBitmapFile(pictureOf(408, 710), 24, f + "run1.bmp"); }},
+     [](const std::string& f) { saveBitmapFile(pictureOf(408, 710), 24, f + "run1.bmp"); }, 100000},
 };
 
 }  // namespace
@@ -100,9 +103,8 @@ TEST(FileReplacement, AFileSizeLimitIsAFailedWriteThatKeepsTheEarlierFile)
             TestFolder folder;
             if (earlier)
                 folder.write(c.target, "the earlier file");
-            // Below every file's size, above the buffer of the large result file.
-            const rlim_t limit = std::string(c.what).starts_with("large") ? 100000 : 300;
-            const int status = statusInLimitedChild(limit, true, [&] { return faultOf([&] { c.write(folder.path()); }); });
+            const int status =
+                statusInLimitedChild(c.limit, true, [&] { return faultOf([&] { c.write(folder.path()); }); });
             EXPECT_EQ(status, ErrWriteFailed);
             if (earlier) {
                 EXPECT_EQ(folder.names(), std::set<std::string>{c.target});
