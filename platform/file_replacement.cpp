@@ -24,7 +24,7 @@ std::string folderOf(const std::string& path)
 // length that the file system accepts for the target it accepts for the temporary file.
 std::string temporaryName(std::size_t targetNameLength)
 {
-    static std::minstd_rand random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+    thread_local std::minstd_rand random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     const std::size_t length = std::max<std::size_t>(targetNameLength, 4);
     const std::size_t randomCount = std::min<std::size_t>(6, length - 2);
