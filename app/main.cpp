@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "app/main_form.h"
+#include "platform/process_setup.h"
 
 int main(int argc, char** argv)
 {
+    ignoreFileSizeSignal();
     // Where both X11 and Wayland are available, X11 honours the window's position.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") != nullptr)
         setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -1,14 +1,13 @@
 #include "files/image_file.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/file_replacement.h"
 
 namespace {
 
@@ -156,44 +155,11 @@ Bytes encodeBitmap(const Picture& picture, int bits)
     return b;
 }
 
-// Writes the bytes to a new file in the target's folder and renames it over the
-// target only when all went well, so a failure leaves an existing file untouched and
-// no partial file behind. The temporary name is short, so that a name that fits the
-// folder also fits it.
-void replaceFile(const std::string& path, const Bytes& bytes)
+// Creating the file or renaming it over the target is 57 whatever the cause; writing
+// its bytes is 67.
+int imageFileError(FileReplacement::Step step, int)
 {
-    const std::string::size_type slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string temporary = folder + ".quenzel-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        raiseFault(ErrImageCreate);
-
-    // The permissions of a file created in the ordinary way.
-    const mode_t mask = umask(0);
-    umask(mask);
-    bool written = fchmod(fd, 0666 & ~mask) == 0;
-
-    std::size_t done = 0;
-    while (written && done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            written = false;
-        else
-            done += std::size_t(n);
-    }
-    written = written && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written) {
-        unlink(temporary.c_str());
-        raiseFault(ErrWriteFailed);
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        raiseFault(ErrImageCreate);
-    }
+    return step == FileReplacement::Step::Create ? ErrImageCreate : ErrWriteFailed;
 }
 
 void releasePicture(Picture& picture) { picture = Picture{}; }
@@ -208,7 +174,9 @@ void saveBitmapFile(const Picture& picture, int displayDepth, const std::string&
     } catch (const std::bad_alloc&) {
         raiseFault(ErrOutOfMemory);
     }
-    replaceFile(path, bytes);
+    FileReplacement file(path, imageFileError);
+    file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    file.commit();
 }
 
 void WriteImageFile(RunState& r)

@@ -69,45 +69,18 @@ void TextFile::discard()
 {
     if (fd_ >= 0)
         ::close(fd_);
-    if (mode_ == Mode::Replacement)
-        ::unlink(temporaryPath_.c_str());
+    replacement_.reset();   // an unfinished replacement takes its temporary file along
     fd_ = -1;
     mode_ = Mode::Closed;
-}
-
-void TextFile::openOutput(const std::string& path)
-{
-    if (isOpen())
-        throw std::logic_error("text file already open");
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        raiseSystemFault(errno);
-    fd_ = fd;
-    mode_ = Mode::Output;
 }
 
 void TextFile::openReplacement(const std::string& path)
 {
     if (isOpen())
         throw std::logic_error("text file already open");
-    std::string folder = path.substr(0, path.rfind('/') + 1);   // "" without a separator
-    // A name of our own in the target's folder, so that the final rename stays within
-    // one file system; O_EXCL keeps clear of any file already there.
-    static unsigned serial = 0;
-    for (int attempt = 0;; ++attempt) {
-        std::string candidate = folder + ".quenzel-" + std::to_string(::getpid()) + "-" +
-                                std::to_string(serial++) + ".tmp";
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            fd_ = fd;
-            mode_ = Mode::Replacement;
-            targetPath_ = path;
-            temporaryPath_ = candidate;
-            return;
-        }
-        if (errno != EEXIST || attempt == 1000)
-            raiseSystemFault(errno);
-    }
+    replacement_ = std::make_unique<FileReplacement>(
+        path, [](FileReplacement::Step, int errnoValue) { return errorForSystemFailure(errnoValue); });
+    mode_ = Mode::Replacement;
 }
 
 void TextFile::openInput(const std::string& path)
@@ -148,22 +121,9 @@ void TextFile::openInput(const std::string& path)
 
 void TextFile::writeItem(std::string item)
 {
-    if (mode_ != Mode::Output && mode_ != Mode::Replacement)
+    if (mode_ != Mode::Replacement)
         throw std::logic_error("text file not open for output");
-    const char* data = item.data();
-    std::size_t left = item.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd_, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            raiseSystemFault(errno);
-        }
-        if (written == 0)
-            raiseFault(ErrWriteFailed);
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    replacement_->write(item);
 }
 
 void TextFile::printText(const std::string& text, bool endLine)
@@ -183,27 +143,11 @@ void TextFile::printDouble(double value, bool endLine)
 
 void TextFile::closeFile()
 {
-    if (mode_ == Mode::Output) {
-        const char endByte = kEndByte;
-        [[maybe_unused]] ssize_t ignored = ::write(fd_, &endByte, 1);   // not checked
-        ::close(fd_);
-        fd_ = -1;
-        mode_ = Mode::Closed;
-    } else if (mode_ == Mode::Replacement) {
+    if (mode_ == Mode::Replacement) {
         // The end byte belongs to a complete file, so here its failure counts.
         writeItem(std::string(1, static_cast<char>(kEndByte)));
-        int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) {
-            int failure = errno;
-            discard();
-            raiseSystemFault(failure);
-        }
-        if (::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
-            int failure = errno;
-            discard();
-            raiseSystemFault(failure);
-        }
+        replacement_->commit();
+        replacement_.reset();
         mode_ = Mode::Closed;
     } else if (mode_ == Mode::Input) {
         ::close(fd_);

@@ -1,10 +1,12 @@
 #pragma once
-// A text file of CR LF lines, written item by item or read line by line and field by
-// field. Texts are UTF-8 bytes, passed through unchanged. Every failure is a runtime
-// fault with the error number of its cause.
+// A text file of CR LF lines, written item by item as the replacement of a whole file,
+// or read line by line and field by field. Texts are UTF-8 bytes, passed through
+// unchanged. Every failure is a runtime fault with the error number of its cause.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/file_replacement.h"
 #include "platform/number_model.h"
 
 class TextFile {
@@ -16,8 +18,6 @@ public:
     // removed, leaving its target as it was.
     ~TextFile();
 
-    // Output: creates the file, or empties an existing one.
-    void openOutput(const std::string& path);
     // Output to a new file in the folder of `path`, which closeFile moves over `path`
     // once it is complete; until then `path` is untouched.
     void openReplacement(const std::string& path);
@@ -26,7 +26,8 @@ public:
     // waiting for it.
     void openInput(const std::string& path);
 
-    // Each item goes to the file at once, with its line end when `endLine` is set.
+    // Each item with its line end when `endLine` is set. The items are gathered and
+    // written in large pieces: the file is seen only whole, after closeFile.
     void printText(const std::string& text, bool endLine = false);
     // A 6-digit item: " 10 ", "-.25 ".
     void printSingle(float value, bool endLine = false);
@@ -46,14 +47,14 @@ public:
     // and NUL bytes included) error 15.
     std::string readField();
 
-    // Output: writes the end byte 0x1A, closes (and moves a replacement over its target).
+    // Output: writes the end byte 0x1A, closes and moves the file over its target.
     void closeFile();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return mode_ != Mode::Closed; }
 
     static constexpr std::size_t kLineLimit = 32767;
 
 private:
-    enum class Mode { Closed, Output, Replacement, Input };
+    enum class Mode { Closed, Replacement, Input };
     void writeItem(std::string item);
     void discard();
     int peek(std::size_t ahead);
@@ -65,8 +66,7 @@ private:
 
     int fd_ = -1;
     Mode mode_ = Mode::Closed;
-    std::string targetPath_;      // of a replacement
-    std::string temporaryPath_;
+    std::unique_ptr<FileReplacement> replacement_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0, end_ = 0;
     bool endOfFile_ = false;

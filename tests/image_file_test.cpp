@@ -1,13 +1,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "files/image_file.h"
@@ -264,35 +262,4 @@ TEST_F(ImageFileTest, FileThatCannotBeCreated)
     EXPECT_EQ(entries(folder()), (std::vector<std::string>{"plain.txt", "taken.bmp"}));
     EXPECT_TRUE(fs::is_directory(folder() + "/taken.bmp"));
     EXPECT_EQ(readBytes(plain), Bytes{'x'});
-}
-
-TEST_F(ImageFileTest, FailedWriteKeepsTheOldFile)
-{
-    const std::string path = folder() + "/run1.bmp";
-    writeText(path, "old image");
-
-    // A file size limit makes the write fail part way, as a full disk would.
-    rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 100000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const int error = faultOf([&] { WriteImageFile(r); });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-
-    EXPECT_EQ(error, ErrWriteFailed);
-    EXPECT_TRUE(r.plot.imageBitmap.pixels.empty());
-    EXPECT_EQ(readBytes(path), (Bytes{'o', 'l', 'd', ' ', 'i', 'm', 'a', 'g', 'e'}));
-    EXPECT_EQ(entries(folder()), std::vector<std::string>{"run1.bmp"});
-
-    // Without a file before, a failed write leaves none.
-    fs::remove(path);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    previous = std::signal(SIGXFSZ, SIG_IGN);
-    EXPECT_EQ(faultOf([&] { WriteImageFile(r); }), ErrWriteFailed);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_TRUE(entries(folder()).empty());
 }

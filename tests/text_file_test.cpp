@@ -12,7 +12,7 @@ TEST(TextFile, WritesItemsWithLineEndsAndTheEndByte)
     TestFolder folder;
     folder.write("out.csv", std::string(100, 'x'));   // replaced, not overwritten in place
     TextFile file;
-    file.openOutput(folder.file("out.csv"));
+    file.openReplacement(folder.file("out.csv"));
     file.printText("x R,");
     file.printSingle(-10.0f);
     file.printText(",");
@@ -20,8 +20,7 @@ TEST(TextFile, WritesItemsWithLineEndsAndTheEndByte)
     file.printText(",", false);
     file.printDouble(0.001f, true);
     file.printText("日本語", true);
-    // Each item is in the file as soon as it was written.
-    EXPECT_EQ(folder.read("out.csv"), "x R,-10 , .01 , 1.00000004749745D-003 \r\n日本語\r\n");
+    EXPECT_EQ(folder.read("out.csv"), std::string(100, 'x'));
     file.closeFile();
     EXPECT_FALSE(file.isOpen());
     EXPECT_EQ(folder.read("out.csv"), "x R,-10 , .01 , 1.00000004749745D-003 \r\n日本語\r\n\x1A");
@@ -68,16 +67,10 @@ TEST(TextFile, MapsOpenAndWriteFailures)
         std::function<void(TextFile&)> action;
         int error;
     } cases[] = {
-        {"output in a missing folder", [&](TextFile& f) { f.openOutput(folder.file("none/a.csv")); },
-         ErrNotFound},
-        {"output below a file", [&](TextFile& f) { f.openOutput(folder.file("plain/a.csv")); },
-         ErrNotFound},
-        {"output over a folder", [&](TextFile& f) { f.openOutput(folder.file("dir")); },
-         ErrAccessDenied},
-        {"output with a name too long", [&](TextFile& f) { f.openOutput(folder.file(longName)); },
-         ErrBadFileName},
         {"replacement in a missing folder",
          [&](TextFile& f) { f.openReplacement(folder.file("none/a.csv")); }, ErrNotFound},
+        {"replacement below a file", [&](TextFile& f) { f.openReplacement(folder.file("plain/a.csv")); },
+         ErrNotFound},
         {"replacement with a name too long",
          [&](TextFile& f) {
              f.openReplacement(folder.file(longName));
@@ -87,12 +80,6 @@ TEST(TextFile, MapsOpenAndWriteFailures)
         {"input of a missing file", [&](TextFile& f) { f.openInput(folder.file("none.csv")); },
          ErrNotFound},
         {"input of a folder", [&](TextFile& f) { f.openInput(folder.file("dir")); }, ErrAccessDenied},
-        {"a full disk at the item",
-         [&](TextFile& f) {
-             f.openOutput("/dev/full");
-             f.printText("x");
-         },
-         ErrWriteFailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

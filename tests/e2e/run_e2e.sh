@@ -3,11 +3,12 @@
 # keyboard only. Defines x^3 - x by coefficients, runs, checks the result and image files,
 # loads the result file back through the open dialog, runs again without clearing, defines
 # a polynomial by roots, chooses the output name in the save dialog, runs, and closes the
-# window with the window manager's close.
+# window with the window manager's close. Then starts the program again under a file-size
+# limit: its run fails with the error report, it goes on, and the earlier file stays.
 #
 # usage: run_e2e.sh PROGRAM WORK_FOLDER
 # Leaves in WORK_FOLDER: the files the program wrote (out/), window-after-first-run.png,
-# program.log and, on a failure, failure.png.
+# program.log, program-limited.log, limited-report.png and, on a failure, failure.png.
 set -uo pipefail
 
 if [ $# -ne 2 ]; then
@@ -30,9 +31,10 @@ display=""
 xvfb_pid=""
 wm_pid=""
 app_pid=""
+app_log=""
 win=""
 
-for tool in Xvfb openbox xdotool xdpyinfo xprop xwininfo xwd convert od; do
+for tool in Xvfb openbox xdotool xdpyinfo xprop xwininfo xwd convert od prlimit; do
   command -v "$tool" >/dev/null || { echo "e2e: FAILED at step '$step': $tool is not installed" >&2; exit 1; }
 done
 
@@ -71,9 +73,9 @@ fail() {
   if screenshot "$work/failure.png"; then
     echo "e2e: screen at the failure: $work/failure.png" >&2
   fi
-  if [ -s "$work/program.log" ]; then
+  if [ -s "$app_log" ]; then
     echo "e2e: program output:" >&2
-    sed 's/^/    /' "$work/program.log" >&2
+    sed 's/^/    /' "$app_log" >&2
   fi
   exit 1
 }
@@ -134,6 +136,31 @@ find_window() {   # name-pattern timeout-seconds: prints the id of a visible win
     sleep 0.1
   done
   return 1
+}
+
+# The program (after any wrapper commands) with its output in LOG, up to its main window.
+start_program() {   # log command...
+  app_log=$1
+  shift
+  "$@" >"$app_log" 2>&1 &
+  app_pid=$!
+  win=$(find_window '^  Tarvoline$' 30) || { check_alive; fail "no main window \"  Tarvoline\" within 30 s"; }
+  sleep 1
+  check_alive
+  locate_client
+}
+
+# The window manager's close: the program ends within 10 s with exit status 0.
+close_window() {
+  local i status
+  xdotool windowactivate --sync "$win" 2>/dev/null
+  xdotool key --clearmodifiers alt+F4
+  for i in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && fail "the program still runs 10 s after its window was closed"
+  wait "$app_pid"
+  status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || fail "the program ended with exit status $status"
 }
 
 # ---------------------------------------------------------------------------------------
@@ -390,12 +417,7 @@ step="start the window manager"
 start_window_manager
 
 step="start the program"
-"$program" >"$work/program.log" 2>&1 &
-app_pid=$!
-win=$(find_window '^  Tarvoline$' 30) || { check_alive; fail "no main window \"  Tarvoline\" within 30 s"; }
-sleep 1
-check_alive
-locate_client
+start_program "$work/program.log" "$program"
 
 step="define x^3 - x by coefficients"
 click_control RADIO1
@@ -490,13 +512,52 @@ check_image "${out}roots1.bmp"
 screenshot "$work/after-roots-run.png"
 
 step="close the window with the window manager's close"
-xdotool windowactivate --sync "$win" 2>/dev/null
-xdotool key --clearmodifiers alt+F4
-for i in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "the program still runs 10 s after its window was closed"
-wait "$app_pid"
-status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "the program ended with exit status $status"
+close_window
+
+# A second session under a file-size limit far below the result file's size: the run that
+# writes the file fails with the error report, the program goes on, and the folder holds
+# the earlier file as it was and nothing else. The program starts with the default action
+# of SIGXFSZ (ending the process), whatever this script inherited, so that only the
+# program's own set-up can keep it alive.
+step="start the program under a file-size limit of 20000 bytes"
+limited="${out}limited/"
+mkdir -p "$limited"
+printf 'File Name,limited\r\n\x1a' >"${limited}limited.csv"
+cp "${limited}limited.csv" "$work/limited-before.csv"
+start_program "$work/program-limited.log" prlimit --fsize=20000 env --default-signal=XFSZ "$program"
+
+step="run x^3 - x with \"Numerical (csv)\" under the limit"
+type_into EDITC01 "-100"
+type_into EDITC03 "100"
+click_control CHECK2
+type_into EDITDD "$limited"
+type_into EDITFN "limited"
+click_control BUTTON1
+report=""
+for i in $(seq 1200); do
+  kill -0 "$app_pid" 2>/dev/null || { wait "$app_pid"; fail "the program ended (exit status $?)"; }
+  report=$(xdotool search --onlyvisible --name '\.EXE$' 2>/dev/null | head -n 1)
+  [ -n "$report" ] && break
+  sleep 0.1
+done
+[ -n "$report" ] || fail "no error report within 120 s"
+sleep 1.5
+xwd -id "$report" -silent 2>/dev/null | convert xwd:- "png:$work/limited-report.png"
+note "$step: the error report \"$(xdotool getwindowname "$report" 2>/dev/null)\" is shown"
+[ "$(ls -A "$limited")" = limited.csv ] ||
+  fail "the folder holds $(ls -A "$limited" | tr '\n' ' ')besides the earlier file"
+cmp -s "${limited}limited.csv" "$work/limited-before.csv" || fail "the earlier result file was changed"
+
+step="close the error report; the program goes on"
+xdotool windowactivate --sync "$report" 2>/dev/null
+xdotool key --clearmodifiers Return
+for i in $(seq 50); do
+  xdotool search --onlyvisible --name '\.EXE$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+sleep 0.5
+check_alive
+step="close the window of the session under the limit"
+close_window
 
 note "passed"
