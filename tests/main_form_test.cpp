@@ -747,6 +747,29 @@ TEST_F(MainFormTest, TheErrorReportBoxComesAfterTheRunAndItsInput)
     EXPECT_EQ(log.modes, (std::vector<int>{1, 2}));
 }
 
+TEST_F(MainFormTest, EditBoxesKeepTheirSelectionsAcrossTheErrorReport)
+{
+    showActive();
+    SelectionsMade selections;
+    selections.make(editBox("EDITDD"), QStringLiteral("/tmp/graphs/"), 1, 3);
+    selections.make(editBox("EDITFN"), QStringLiteral("12345"), 4, -3);
+    RunLog log;
+    standInRun(log, [](int) { throw RuntimeFault(ErrDivideByZero, 1234); });
+    bool reported = false;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        reported = true;
+        box->button(QMessageBox::Ok)->click();
+    });
+    click("BUTTON1");
+    settle();
+    ASSERT_TRUE(reported);
+    // The window manager gives the window the focus back.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QCoreApplication::processEvents();
+    selections.expectKept();
+}
+
 TEST(FaultReport, TextWithoutDescription)
 {
     EXPECT_EQ(faultReportText(RuntimeFault(99, 7)), QStringLiteral("\r\nquenzel2018124 [7行]:エラー[99]"));
