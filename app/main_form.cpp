@@ -476,9 +476,19 @@ std::string MainForm::checkedOptionName(const std::string& name) const
     return {};
 }
 
+int MainForm::screenDepth() const
+{
+    const QScreen* s = screen();
+    return s ? s->depth() : 0;
+}
+
 void MainForm::runButton(int button)
 {
     try {
+        // The image file follows the depth of the display at the time of the run; an
+        // unknown depth gives the usual 24 bits.
+        const int depth = screenDepth();
+        picture_.setDisplayDepth(depth > 0 ? depth : 24);
         switch (button) {
         case 1: BUTTON1_ON(host_, runProcedure); break;
         case 2: BUTTON2_ON(host_, runProcedure); break;

@@ -82,6 +82,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // Bits per pixel of the screen the window stands on now; 0 when it cannot be read.
+    virtual int screenDepth() const;
 
 private:
     void createMenu();
