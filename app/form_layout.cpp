@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/controls.h"
+#include "platform/initial_controls.h"
 
 namespace {
 
@@ -24,9 +25,10 @@ ControlDescription label(std::string name, std::string text, int x, int y, int w
     return {std::move(name), ControlKind::Label, std::move(text), x, y, w, h, alignment};
 }
 
-ControlDescription edit(std::string name, std::string text, int x, int y, int w, int h, int limit,
-                        bool digitsOnly = false)
+// An edit box with the text the window starts with.
+ControlDescription edit(std::string name, int x, int y, int w, int h, int limit, bool digitsOnly = false)
 {
+    std::string text = initialEditTexts().at(name);
     return {std::move(name), ControlKind::EditBox, std::move(text), x, y, w, h, Qt::AlignLeft,
             limit, digitsOnly};
 }
@@ -37,6 +39,15 @@ ControlDescription button(std::string name, ControlKind kind, std::string text, 
     return {std::move(name), kind, std::move(text), x, y, w, h};
 }
 
+// An option button or a check box in the state the window starts with.
+ControlDescription checkable(std::string name, ControlKind kind, std::string text, int x, int y,
+                             int w, int h)
+{
+    ControlDescription d = button(std::move(name), kind, std::move(text), x, y, w, h);
+    d.checkState = initialCheckStates().at(d.name);
+    return d;
+}
+
 // The controls by name, as the form describes them.
 std::map<std::string, ControlDescription> describedControls()
 {
@@ -44,10 +55,10 @@ std::map<std::string, ControlDescription> describedControls()
         // Section 1, fixed controls.
         label("TEXT01", "1. Definition of Polynomial  f (x)", 8, 10, 192, 18),
         button("GROUP1", ControlKind::GroupBox, "", 8, 28, 306, 30),
-        button("RADIO1", ControlKind::OptionButton, "by Coefficients", 14, 34, 120, 22),
-        button("RADIO2", ControlKind::OptionButton, "by Roots of  f (x) = 0", 158, 34, 148, 22),
+        checkable("RADIO1", ControlKind::OptionButton, "by Coefficients", 14, 34, 120, 22),
+        checkable("RADIO2", ControlKind::OptionButton, "by Roots of  f (x) = 0", 158, 34, 148, 22),
         label("TEXT66", "Coefficient of Highest-order", 182, 66, 174, 16, kCentred),
-        edit("EDITCHO", "1", 358, 74, 76, 18, 10),
+        edit("EDITCHO", 358, 74, 76, 18, 10),
         label("TEXT66B", "(real number)", 226, 82, 84, 16, kCentred),
         label("TEXT02", "Order", 14, 82, 38, 14, kCentred),
         label("TEXT02B", "of x", 20, 96, 28, 16, kCentred),
@@ -74,33 +85,33 @@ std::map<std::string, ControlDescription> describedControls()
         label("TEXT32B", "Search step", 304, 442, 78, 18),
         label("TEXT32C", "Magnification", 390, 442, 84, 18),
         label("TEXT33", "x  Real part", 18, 466, 102, 18),
-        edit("EDITXRMIN", "-10", 140, 466, 60, 18, 8),
+        edit("EDITXRMIN", 140, 466, 60, 18, 8),
         label("TEXT36", "---", 208, 468, 24, 18),
-        edit("EDITXRMAX", "10", 236, 466, 60, 18, 8),
-        edit("EDITXRSTEP", "0.01", 310, 466, 60, 18, 8),
+        edit("EDITXRMAX", 236, 466, 60, 18, 8),
+        edit("EDITXRSTEP", 310, 466, 60, 18, 8),
         label("TEXT37", "1 (fix)", 402, 468, 40, 18),
         label("TEXT34", "x  Imaginary part", 18, 490, 104, 18),
         label("TEXT38", "0", 164, 492, 14, 18),
         label("TEXT39", "---", 182, 492, 24, 18),
         label("TEXT40", "+/-", 212, 492, 24, 18),
-        edit("EDITXIMAX", "10", 236, 490, 60, 18, 8),
-        edit("EDITXISTEP", "0.01", 310, 490, 60, 18, 8),
+        edit("EDITXIMAX", 236, 490, 60, 18, 8),
+        edit("EDITXISTEP", 310, 490, 60, 18, 8),
         label("TEXT41", "1 (fix)", 402, 492, 40, 18),
         label("TEXT35", "f (x)  Real part", 18, 514, 102, 18),
-        edit("EDITFXMIN", "-10", 140, 514, 60, 18, 8),
+        edit("EDITFXMIN", 140, 514, 60, 18, 8),
         label("TEXT42", "---", 208, 516, 24, 18),
-        edit("EDITFXMAX", "10", 236, 514, 60, 18, 8),
-        edit("EDITFXSTEP", "0.01", 310, 514, 60, 18, 8),
-        edit("EDITFXMAG", "0.0001", 386, 514, 82, 18, 10),
+        edit("EDITFXMAX", 236, 514, 60, 18, 8),
+        edit("EDITFXSTEP", 310, 514, 60, 18, 8),
+        edit("EDITFXMAG", 386, 514, 82, 18, 10),
         // Section 3 and the push buttons.
         label("TEXT43", "3. File Output of Result", 8, 546, 146, 18),
-        button("CHECK1", ControlKind::CheckBox, "Image (bmp)", 16, 572, 96, 22),
-        button("CHECK2", ControlKind::CheckBox, "Numerical (csv)", 124, 572, 120, 22),
+        checkable("CHECK1", ControlKind::CheckBox, "Image (bmp)", 16, 572, 96, 22),
+        checkable("CHECK2", ControlKind::CheckBox, "Numerical (csv)", 124, 572, 120, 22),
         button("BUTTON3", ControlKind::PushButton, "Input of Followings by Dialogbox", 258, 572, 204, 22),
         label("TEXT44", "Drive and Dir. (ex. D:\\graph\\)", 18, 600, 184, 18),
-        edit("EDITDD", "", 204, 598, 260, 18, 256),
+        edit("EDITDD", 204, 598, 260, 18, 256),
         label("TEXT45", "File name (without extension)", 18, 624, 184, 18),
-        edit("EDITFN", "", 204, 622, 260, 18, 256),
+        edit("EDITFN", 204, 622, 260, 18, 256),
         button("BUTTON4", ControlKind::PushButton, "File Input of Def. etc.", 16, 656, 140, 30),
         button("BUTTON1", ControlKind::PushButton, "Clear and Exec", 180, 656, 134, 30),
         button("BUTTON2", ControlKind::PushButton, "Exec without Clear", 328, 656, 134, 30),
@@ -115,17 +126,17 @@ std::map<std::string, ControlDescription> describedControls()
     // Section 1, regular rows.
     for (int i = 0; i <= 10; ++i) {
         all.push_back(label(format("TEXT%d", 10 + i), format("%2d", i), 26, 124 + 24 * i, 16, 18, kRight));
-        all.push_back(edit(controlName("EDITC", i), "0", 56, 122 + 24 * i, 76, 18, 10));
+        all.push_back(edit(controlName("EDITC", i), 56, 122 + 24 * i, 76, 18, 10));
     }
     for (int k = 1; k <= 10; ++k) {
         const int y = 24 * k;
         all.push_back(label(format("TEXT%d", 20 + k), k < 10 ? format(" (%d)", k) : "(10)", 154,
                             148 + y, 26, 18, kRight));
-        all.push_back(edit(controlName("EDITR", k), "0", 192, 146 + y, 76, 18, 10));
+        all.push_back(edit(controlName("EDITR", k), 192, 146 + y, 76, 18, 10));
         all.push_back(label(format("TEXT%d", 45 + k), "+/-", 270, 148 + y, 24, 18));
-        all.push_back(edit(controlName("EDITI", k), "0", 294, 146 + y, 76, 18, 10));
+        all.push_back(edit(controlName("EDITI", k), 294, 146 + y, 76, 18, 10));
         all.push_back(label(format("TEXT%d", 55 + k), "i", 372, 148 + y, 10, 18));
-        all.push_back(edit(controlName("EDITM", k), "0", 402, 146 + y, 46, 18, 4, true));
+        all.push_back(edit(controlName("EDITM", k), 402, 146 + y, 46, 18, 4, true));
     }
 
     std::map<std::string, ControlDescription> byName;

@@ -16,6 +16,7 @@ struct ControlDescription {
     Qt::Alignment alignment = Qt::AlignLeft;   // labels
     int limit = 0;                             // edit boxes
     bool digitsOnly = false;
+    int checkState = 0;                        // option buttons and check boxes
 };
 
 // Every control in creation order.

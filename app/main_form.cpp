@@ -160,6 +160,7 @@ void MainForm::createControls()
         case ControlKind::OptionButton: {
             auto* o = new OptionButton(client_);
             o->setText(text);
+            o->setChecked(d.checkState == 1);
             optionGroup_.push_back(d.name);
             w = o;
             break;
@@ -167,6 +168,7 @@ void MainForm::createControls()
         case ControlKind::CheckBox: {
             auto* c = new ThreeStateCheckBox(client_);
             c->setText(text);
+            c->setCheckState(d.checkState == 1 ? Qt::Checked : Qt::Unchecked);
             w = c;
             break;
         }
@@ -204,7 +206,6 @@ void MainForm::createControls()
     auto* radio2 = static_cast<OptionButton*>(byName_.at("RADIO2"));
     radio1->setPartner(radio2);
     radio2->setPartner(radio1);
-    radio1->setChecked(true);
 
     // After the last control the focus goes to the window itself, then to the first.
     if (lastTabStop)

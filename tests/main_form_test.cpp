@@ -23,6 +23,7 @@
 #include "gui_test_support.h"
 #include "platform/fault.h"
 #include "platform/fault_report.h"
+#include "platform/memory_controls.h"
 
 namespace {
 
@@ -340,6 +341,25 @@ TEST_F(MainFormTest, LooksOfTheControls)
                       p.color(QPalette::Active, QPalette::HighlightedText));
         }
     }
+}
+
+TEST_F(MainFormTest, TheInMemoryControlsStartAsTheWindowDoes)
+{
+    const MemoryControls memory;
+    int compared = 0;
+    for (QWidget* c : form->controls()) {
+        const std::string name = c->objectName().toStdString();
+        SCOPED_TRACE(name);
+        if (dynamic_cast<QLineEdit*>(c)) {
+            EXPECT_EQ(memory.readControlText(name), form->readControlText(name));
+            ++compared;
+        } else if (dynamic_cast<QCheckBox*>(c) || dynamic_cast<QRadioButton*>(c)) {
+            EXPECT_EQ(memory.readCheckState(name), form->readCheckState(name));
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 53 + 4);   // the 53 edit boxes, the two options, the two check boxes
+    EXPECT_EQ(memory.checkedOptionName("Radio1"), form->checkedOptionName("Radio1"));
 }
 
 TEST_F(MainFormTest, ControlsAreCreatedInTheirOrder)
