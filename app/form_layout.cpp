@@ -151,7 +151,7 @@ std::vector<std::string> creationOrder()
     std::vector<std::string> names = {"RADIO1", "RADIO2", "GROUP1"};
     auto add = [&names](const std::string& prefix, int from, int to, bool twoDigit) {
         for (int n = from; n <= to; ++n)
-            names.push_back(prefix + format(twoDigit ? "%02d" : "%d", n));
+            names.push_back(twoDigit ? controlName(prefix.c_str(), n) : prefix + format("%d", n));
     };
     add("TEXT0", 1, 8, false);
     add("TEXT", 10, 30, false);
