@@ -101,6 +101,15 @@ void EditBox::setTextFromCode(const QString& text)
     setCursorPosition(0);   // the box shows the start of a text wider than itself
 }
 
+bool EditBox::event(QEvent* e)
+{
+    // When its window becomes active again, QLineEdit drops the selection of every box
+    // but the focused one, so each modal dialog would wipe them all; the box keeps it.
+    if (e->type() == QEvent::WindowActivate)
+        return QWidget::event(e);
+    return QLineEdit::event(e);
+}
+
 void EditBox::keyPressEvent(QKeyEvent* e)
 {
     // Undo and redo go back to texts the box held before; they are never refused.

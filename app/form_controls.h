@@ -92,7 +92,7 @@ private:
 };
 
 // A single-line edit box with a sunken edge that keeps its selection shown when it
-// loses the focus.
+// loses the focus, and keeps it when the window becomes active again (after a dialog).
 class EditBox : public QLineEdit {
 public:
     EditBox(QWidget* parent, int limit, bool digitsOnly, bool inputMethod);
@@ -102,6 +102,7 @@ public:
     void setTextFromCode(const QString& text);
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
     void paintEvent(QPaintEvent* e) override;

@@ -10,27 +10,12 @@
 
 #include "app/event_loop.h"
 #include "app/execute_buttons.h"
+#include "app/form_layout.h"
 #include "platform/backing_picture.h"
 #include "platform/controls.h"
 #include "platform/qt_dialogs.h"
 
 class QAction;
-
-enum class ControlKind { Label, GroupBox, OptionButton, CheckBox, EditBox, PushButton };
-
-// One control of the form as it is created.
-struct ControlDescription {
-    std::string name;
-    ControlKind kind;
-    std::string text;
-    int x, y, width, height;
-    Qt::Alignment alignment = Qt::AlignLeft;   // labels
-    int limit = 0;                             // edit boxes
-    bool digitsOnly = false;
-};
-
-// Every control in creation order.
-std::vector<ControlDescription> formDescription();
 
 // The client area: paints the backing picture 1:1 at its origin.
 class DrawingArea : public QWidget {
@@ -82,6 +67,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // Bits per pixel of the screen the window stands on now; 0 when it cannot be read.
+    virtual int screenDepth() const;
 
 private:
     void createMenu();

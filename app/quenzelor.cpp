@@ -22,8 +22,7 @@ const char* const kMessageNoRoot =
     "Please input root(s) and multiplicity(s), or sellect \"by Coefficients\".";
 const char* const kMessageNoOutputName =
     "Please input \"Drive and Dir.\" and/or \"File Name\".";
-const char* const kMessageStep =
-    "Please input a non-zero \"Search step\" that is large enough for its range.";
+const char* const kMessageStep = "Please input a larger non-zero \"Search step\".";
 
 struct InputMessageShown {};
 

@@ -1,7 +1,8 @@
 #include "platform/memory_controls.h"
 
-#include <cstdio>
 #include <stdexcept>
+
+#include "platform/initial_controls.h"
 
 namespace {
 
@@ -25,32 +26,7 @@ auto& lookup(Map& map, const std::string& name)
 
 }  // namespace
 
-MemoryControls::MemoryControls()
-{
-    texts_["EDITCHO"] = "1";
-    for (int i = 0; i <= 10; ++i)
-        texts_[controlName("EDITC", i)] = std::string(1, '0');
-    for (int k = 1; k <= 10; ++k) {
-        texts_[controlName("EDITR", k)] = std::string(1, '0');
-        texts_[controlName("EDITI", k)] = std::string(1, '0');
-        texts_[controlName("EDITM", k)] = std::string(1, '0');
-    }
-    texts_["EDITXRMIN"] = "-10";
-    texts_["EDITXRMAX"] = "10";
-    texts_["EDITXRSTEP"] = "0.01";
-    texts_["EDITXIMAX"] = "10";
-    texts_["EDITXISTEP"] = "0.01";
-    texts_["EDITFXMIN"] = "-10";
-    texts_["EDITFXMAX"] = "10";
-    texts_["EDITFXSTEP"] = "0.01";
-    texts_["EDITFXMAG"] = "0.0001";
-    texts_["EDITDD"] = "";
-    texts_["EDITFN"] = "";
-    states_["RADIO1"] = 1;
-    states_["RADIO2"] = 0;
-    states_["CHECK1"] = 0;
-    states_["CHECK2"] = 0;
-}
+MemoryControls::MemoryControls() : texts_(initialEditTexts()), states_(initialCheckStates()) {}
 
 std::string MemoryControls::readControlText(const std::string& name) const
 {

@@ -295,3 +295,27 @@ TEST_F(ButtonDialogsTest, APipeOrADeviceIsRefusedAtOnce)
         EXPECT_TRUE(form->isVisible());
     }
 }
+
+TEST_F(ButtonDialogsTest, EditBoxesKeepTheirSelectionsAcrossTheFileDialogs)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    SelectionsMade selections;
+    selections.make(form->findChild<QLineEdit*>(QStringLiteral("EDITXRSTEP")), QStringLiteral("0.01"), 2, 2);
+    selections.make(form->findChild<QLineEdit*>(QStringLiteral("EDITFN")), QStringLiteral("run1"), 3, -2);
+    for (const char* button : {"BUTTON3", "BUTTON4"}) {
+        SCOPED_TRACE(button);
+        bool shown = false;
+        whenModal<QFileDialog>([&](QFileDialog* d) {
+            shown = true;
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        press(button);
+        ASSERT_TRUE(shown);
+        // The window manager gives the window the focus back.
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QCoreApplication::processEvents();
+        selections.expectKept();
+    }
+}

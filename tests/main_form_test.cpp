@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -22,6 +23,7 @@
 #include "gui_test_support.h"
 #include "platform/fault.h"
 #include "platform/fault_report.h"
+#include "platform/memory_controls.h"
 
 namespace {
 
@@ -339,6 +341,25 @@ TEST_F(MainFormTest, LooksOfTheControls)
                       p.color(QPalette::Active, QPalette::HighlightedText));
         }
     }
+}
+
+TEST_F(MainFormTest, TheInMemoryControlsStartAsTheWindowDoes)
+{
+    const MemoryControls memory;
+    int compared = 0;
+    for (QWidget* c : form->controls()) {
+        const std::string name = c->objectName().toStdString();
+        SCOPED_TRACE(name);
+        if (dynamic_cast<QLineEdit*>(c)) {
+            EXPECT_EQ(memory.readControlText(name), form->readControlText(name));
+            ++compared;
+        } else if (dynamic_cast<QCheckBox*>(c) || dynamic_cast<QRadioButton*>(c)) {
+            EXPECT_EQ(memory.readCheckState(name), form->readCheckState(name));
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 53 + 4);   // the 53 edit boxes, the two options, the two check boxes
+    EXPECT_EQ(memory.checkedOptionName("Radio1"), form->checkedOptionName("Radio1"));
 }
 
 TEST_F(MainFormTest, ControlsAreCreatedInTheirOrder)
@@ -745,6 +766,87 @@ TEST_F(MainFormTest, TheErrorReportBoxComesAfterTheRunAndItsInput)
     EXPECT_EQ(typed, QStringLiteral("ab"));
     EXPECT_EQ(runsBefore, 1u);
     EXPECT_EQ(log.modes, (std::vector<int>{1, 2}));
+}
+
+TEST_F(MainFormTest, EditBoxesKeepTheirSelectionsAcrossTheErrorReport)
+{
+    showActive();
+    SelectionsMade selections;
+    selections.make(editBox("EDITDD"), QStringLiteral("/tmp/graphs/"), 1, 3);
+    selections.make(editBox("EDITFN"), QStringLiteral("12345"), 4, -3);
+    RunLog log;
+    standInRun(log, [](int) { throw RuntimeFault(ErrDivideByZero, 1234); });
+    bool reported = false;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        reported = true;
+        box->button(QMessageBox::Ok)->click();
+    });
+    click("BUTTON1");
+    settle();
+    ASSERT_TRUE(reported);
+    // The window manager gives the window the focus back.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QCoreApplication::processEvents();
+    selections.expectKept();
+}
+
+// A form on a screen of a chosen depth.
+class FormOnScreenOfDepth : public MainForm {
+public:
+    explicit FormOnScreenOfDepth(int depth) : depth_(depth) {}
+
+protected:
+    int screenDepth() const override { return depth_; }
+
+private:
+    int depth_;
+};
+
+TEST(ImageFileDepth, FollowsTheScreenTheWindowIsOn)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const struct {
+        int screenDepth;
+        int bitsPerPixel;
+        std::uint32_t fileSize;   // 54 + colour table + 710 rows, each padded to 4 bytes
+    } cases[] = {
+        {8, 8, 54 + 1024 + 710 * 408},
+        {4, 4, 54 + 64 + 710 * 204},
+        {1, 1, 54 + 8 + 710 * 52},
+        {16, 24, 869094},
+        {24, 24, 869094},
+        {32, 24, 869094},
+        {0, 24, 869094},   // the depth could not be read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenDepth);
+        FormOnScreenOfDepth form(c.screenDepth);
+        form.show();
+        form.setControlText("EDITC01", "1");
+        form.setCheckState("CHECK1", 1);
+        form.setControlText("EDITDD", folder.path().toStdString() + "/");
+        const std::string name = "depth" + std::to_string(c.screenDepth);
+        form.setControlText("EDITFN", name);
+        QTest::mouseClick(form.control("BUTTON1"), Qt::LeftButton);
+        ASSERT_TRUE(processUntil([&form] { return form.events().idle(); }));
+
+        QFile file(folder.filePath(QString::fromStdString(name + ".bmp")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_GE(bytes.size(), 54);
+        auto field = [&bytes](int offset, int width) {
+            std::uint32_t value = 0;
+            for (int i = width - 1; i >= 0; --i)
+                value = value << 8 | static_cast<std::uint8_t>(bytes[offset + i]);
+            return value;
+        };
+        EXPECT_EQ(field(28, 2), std::uint32_t(c.bitsPerPixel));
+        EXPECT_EQ(field(2, 4), c.fileSize);
+        EXPECT_EQ(std::uint32_t(bytes.size()), c.fileSize);
+    }
 }
 
 TEST(FaultReport, TextWithoutDescription)

@@ -38,6 +38,16 @@ struct RunFixture : testing::Test {
         std::string dir;
         RunQuenzelor(state, mode, dir, host);
     }
+    // The window's initial controls with these texts and check states.
+    void startFrom(const std::vector<std::pair<std::string, std::string>>& texts,
+                   const std::vector<std::pair<std::string, int>>& states)
+    {
+        controls = MemoryControls{};
+        for (const auto& [name, text] : texts)
+            controls.setControlText(name, text);
+        for (const auto& [name, state] : states)
+            controls.setCheckState(name, state);
+    }
     std::vector<std::string> texts() const
     {
         std::vector<std::string> t;
@@ -70,8 +80,7 @@ const std::string kMessage1 = "Please input coefficient(s) or sellect \"by Roots
 const std::string kMessage2 =
     "Please input root(s) and multiplicity(s), or sellect \"by Coefficients\".";
 const std::string kMessage3 = "Please input \"Drive and Dir.\" and/or \"File Name\".";
-const std::string kMessageStep =
-    "Please input a non-zero \"Search step\" that is large enough for its range.";
+const std::string kMessageStep = "Please input a larger non-zero \"Search step\".";
 
 } // namespace
 
@@ -99,11 +108,7 @@ TEST_F(RunFixture, InputMessagesClearTheWholeDrawing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        controls = MemoryControls{};
-        for (const auto& [name, text] : c.texts)
-            controls.setControlText(name, text);
-        for (const auto& [name, st] : c.states)
-            controls.setCheckState(name, st);
+        startFrom(c.texts, c.states);
         picture.fillBox(0, 0, 1100, 760, 5);   // an earlier drawing
         run();
         EXPECT_TRUE(faults.empty());
@@ -115,6 +120,36 @@ TEST_F(RunFixture, InputMessagesClearTheWholeDrawing)
         EXPECT_EQ(texts(), expected);
         EXPECT_EQ(picture.printed.back().x, 500);
         EXPECT_EQ(picture.printed.back().y, 200);
+    }
+}
+
+// Printed from column 100, each message must end inside the 1008-pixel client area, in
+// the font the run prints with.
+TEST_F(RunFixture, EveryInputMessageEndsInsideTheClientArea)
+{
+    const struct {
+        std::vector<std::pair<std::string, std::string>> texts;
+        std::vector<std::pair<std::string, int>> states;
+        std::string message;
+    } cases[] = {
+        {{}, {}, kMessage1},
+        {{}, {{"RADIO1", 0}, {"RADIO2", 1}}, kMessage2},
+        {{{"EDITC02", "1"}}, {{"CHECK2", 1}}, kMessage3},
+        {{{"EDITC02", "1"}, {"EDITXRSTEP", "0"}}, {}, kMessageStep},
+    };
+    ASSERT_GT(picture.image().width(), 1008);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        startFrom(c.texts, c.states);
+        run();
+        ASSERT_EQ(texts().back(), c.message);
+        int rightmost = -1;
+        for (int y = 0; y < picture.image().height(); ++y)
+            for (int x = rightmost + 1; x < picture.image().width(); ++x)
+                if ((picture.image().pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    rightmost = x;
+        EXPECT_GT(rightmost, 500);   // the message stands there
+        EXPECT_LT(rightmost, 1008);
     }
 }
 
