@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
 #include "compute/polynomial.h"
 #include "compute/solvers.h"
 #include "compute/trace.h"
+#include "ahead/work_ahead.h"
 #include "ahead/worker_pool.h"
 #include "plot/view.h"
 
@@ -617,7 +619,9 @@ void GridScan(RunState& r)
     // Columns and rows in half steps; the coordinates are accumulated sums.
     const Single columnLimit = sc.xrMax + s.scanStepRe;
     const Single columnStep = 0.5L * s.scanStepRe;
-    GridAhead ahead;
+    std::optional<GridAhead> ahead;   // none when the run does no work ahead
+    if (workAhead())
+        ahead.emplace();
     bool aheadKnown = false;
     std::size_t column = 0;
     s.gridRe = sc.xrMin;
@@ -629,9 +633,9 @@ void GridScan(RunState& r)
 
         const Single rowLimit = sc.xiMax + s.scanStepIm;
         const Single rowStep = 0.5L * s.scanStepIm;
-        if (column == 0)
-            aheadKnown = ahead.Prepare(r, rowLimit, rowStep, columnLimit, columnStep);
-        if (!aheadKnown || !ahead.Visit(r, column)) {
+        if (column == 0 && ahead)
+            aheadKnown = ahead->Prepare(r, rowLimit, rowStep, columnLimit, columnStep);
+        if (!aheadKnown || !ahead->Visit(r, column)) {
             s.gridIm = s.scanStepIm;
             do {
                 VisitGridPoint(r);
