@@ -6,3 +6,7 @@
 // Like setWorkerThreads: call it between runs, never during one.
 void setWorkAhead(bool on);
 bool workAhead();
+
+// Whether the calling thread is the run's own (no worker of the pool): what the checked
+// builds assert where only the run's thread may go (the lists, the drawing).
+bool onRunThread();

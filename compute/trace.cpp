@@ -1,11 +1,11 @@
 #include "compute/trace.h"
 
 #include "ahead/candidate_sweep.h"
-#include "ahead/work_ahead.h"
+#include "compute/curve_ends.h"
 #include "compute/polynomial.h"
-#include "compute/scan.h"
 #include "compute/solvers.h"
 #include "plot/view.h"
+#include "records/checks.h"
 
 namespace {
 
@@ -86,6 +86,7 @@ bool SamePoint(const ModelPoint& a, const ModelPoint& b)
 // is (0, 0, 0), when the list is empty) in every coordinate.
 void StoreTracePoint(RunState& r)
 {
+    QUENZEL_ASSERT(onRunThread());   // the list belongs to the run's thread
     ResultPointList& list = r.results;
     const ModelPoint& next = r.trace.nextPoint;
     if (fabsl(list.resultRe(list.resultCount) - next.re) > 0.01f
@@ -100,9 +101,9 @@ void StoreTracePoint(RunState& r)
 
 }  // namespace
 
-std::array<Single, 40> CandidateOffsets()
+std::array<Single, kOffsets> CandidateOffsets()
 {
-    std::array<Single, 40> offsets;
+    std::array<Single, kOffsets> offsets;
     std::size_t count = 0;
     for (Single offset = -1.0L; offset <= 1; offset = offset + 0.05f)
         offsets.at(count++) = offset;
@@ -197,12 +198,12 @@ TraceEnd TraceStep(RunState& r)
 {
     Evaluation& e = r.eval;
     TraceState& t = r.trace;
-    static const std::array<Single, 40> offsets = CandidateOffsets();
+    static const std::array<Single, kOffsets> offsets = CandidateOffsets();
 
     const bool ahead = workAhead();
     NextSweepGuard guard{ahead};
     ++r.counters.traceSteps;
-    t.bestResidual = 100000000.0L;   // nextPoint and the best direction carry over
+    t.bestResidual = kInitialBestResidual;   // nextPoint and the best direction carry over
     const bool swept = ahead && SweepCandidates(r, offsets);
     if (!swept) {
         // The plain sweep; after a sweep ahead that gave up, it raises the fault, where and
@@ -218,7 +219,7 @@ TraceEnd TraceStep(RunState& r)
 
     // Decided by the last candidate's polar angle, not by the chosen one's.
     const Ext cosPolar = swept ? CandidatePolarCosine(r) : cosl(t.candidatePolar);
-    if (fabsl(cosPolar) > 0.2f) {
+    if (fabsl(cosPolar) > kRefineCosine) {
         e.seedRe = t.nextPoint.re;
         e.seedIm = t.nextPoint.im;
         e.targetLevel = t.nextPoint.f;
