@@ -6,6 +6,7 @@
 // on; its visits then take from it what the plain loop would have computed, with the
 // same values, and do all else (every decision, drawing, list entry, fault) themselves,
 // in the scan's order.
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -33,3 +34,8 @@ private:
     class Work;
     std::unique_ptr<Work> work_;
 };
+
+// For tests: a worker that takes the first chunk of a batch of the scan's work stalls
+// this long before it reads what the batch is (0, the default: not at all), as a thread
+// that the system stops there would.
+void setGridAheadWorkerStall(std::chrono::nanoseconds stall);
