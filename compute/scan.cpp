@@ -10,6 +10,7 @@
 #include "compute/solvers.h"
 #include "compute/trace.h"
 #include "plot/view.h"
+#include "records/checks.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ bool RefineGridPoint(RunState& r, Route route)
 // and the refinement is taken from `refined` when it was done ahead along the same route.
 void VisitGridPoint(RunState& r, const ComplexValue* evaluated, const RefinedPoint* refined)
 {
+    QUENZEL_ASSERT(onRunThread());   // the work ahead only computes; the visits decide
     SearchState& s = r.search;
     Evaluation& e = r.eval;
 
