@@ -61,13 +61,13 @@ void setGridAheadWorkerStall(std::chrono::nanoseconds stall)
     stallNanoseconds.store(stall.count(), std::memory_order_relaxed);
 }
 
-// The scan's work ahead: the grid evaluated ahead, a batch of columns at a time, on the worker threads: while
-// this thread visits the columns of one batch, the workers evaluate the next one. The
-// evaluations are pure, so taking them from here is the same as evaluating at the visit;
-// the gate and the candidate test are tried ahead with the tolerance of the moment, and
-// the visits skip the points that fail them while the tolerance is no larger (a trace
-// leaves it the same or a quarter: a smaller tolerance only narrows both tests). All
-// else happens in the visits, in the scan's order.
+// The scan's work ahead: the grid evaluated a batch of columns at a time, on the worker
+// threads: while this thread visits the columns of one batch, the workers evaluate the
+// next one. The evaluations are pure, so taking them from here is the same as evaluating
+// at the visit; the gate and the candidate test are tried ahead with the tolerance of the
+// moment, and the visits skip the points that fail them while the tolerance is no larger
+// (a trace leaves it the same or a quarter: a smaller tolerance only narrows both tests).
+// All else happens in the visits, in the scan's order.
 class GridAhead::Work {
 public:
     static constexpr int kColumns = 8;       // per batch: some 16,000 points at the initial ranges
