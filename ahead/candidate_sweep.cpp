@@ -12,40 +12,6 @@
 #include "compute/polynomial.h"
 #include "ahead/worker_pool.h"
 
-// A candidate's offset in radians, as its direction's expression forms it (not rounded).
-Ext OffsetAngle(Single offset, Single pi) { return pi * offset / 180; }
-
-// The candidate's azimuth, wrapped into -pi .. pi.
-Single CandidateAzimuth(Single azimuth, Ext offsetAngle, Single pi)
-{
-    Single candidate = azimuth + offsetAngle;
-    if (candidate < -pi)
-        candidate = candidate + 2 * pi;
-    if (candidate > pi)
-        candidate = candidate - 2 * pi;
-    return candidate;
-}
-
-// The candidate's polar angle, folded into 0 .. pi (its azimuth unchanged).
-Single CandidatePolar(Single polarAngle, Ext offsetAngle, Single pi)
-{
-    Single candidate = polarAngle + offsetAngle;
-    if (candidate < 0)
-        candidate = -candidate;
-    if (candidate > pi)
-        candidate = 2 * pi - candidate;
-    return candidate;
-}
-
-// A full step within about 18 degrees of the f axis, a quarter step (fxStep / 4)
-// otherwise.
-Single StepLength(Single fxStep, Single quarterStep, Ext cosPolar)
-{
-    if (fabsl(cosPolar) < 0.95f)
-        return quarterStep;
-    return fxStep;
-}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -171,7 +137,7 @@ std::uint32_t Bits(Single value) { return std::bit_cast<std::uint32_t>(value.f()
 // What the directions of a step's candidates are made from.
 struct DirectionInput {
     Single azimuth, polarAngle, traceF, fxStep, quarterStep, pi;
-    const std::array<Ext, 40>* offsetAngles;   // OffsetAngle of the 40 offsets, with this pi
+    const std::array<Ext, kOffsets>* offsetAngles;   // OffsetAngle of the offsets, with this pi
 
     std::array<std::uint32_t, 5> Key() const
     {
@@ -186,9 +152,9 @@ struct PolarSide {
     bool made = false;
     bool faulted = false;
     std::array<std::uint32_t, 4> key{};   // polarAngle, fxStep, pi, traceF
-    std::array<Single, 40> polar, stepLength, candidateF;
+    std::array<Single, kOffsets> polar, stepLength, candidateF;
     std::array<Ext, 40> stepSin;          // stepLength * sin(polar), as the point's expression forms it
-    std::array<Ext, 40> cosine;
+    std::array<Ext, kOffsets> cosine;
 };
 
 // How long a thread waits for an angle that another one is computing: a little more than
@@ -225,16 +191,16 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
             // computing is taken once that thread has remembered it (unless that takes
             // too long): a new angle costs the step one computation, not one per thread.
             AngleMemo& memo = TheAngleMemo();
-            const int begin = workerIndex() * 7 % 40;
+            const int begin = workerIndex() * 7 % kOffsets;
             const auto fill = [&](int j, const SineCosine& functions) {
                 side.stepLength[j] = StepLength(in.fxStep, in.quarterStep, functions.cosine);
                 side.stepSin[j] = side.stepLength[j] * functions.sine;
                 side.cosine[j] = functions.cosine;
             };
-            int deferred[40];
+            int deferred[kOffsets];
             int deferredCount = 0;
-            for (int n = 0; n < 40; ++n) {
-                const int j = (begin + n) % 40;
+            for (int n = 0; n < kOffsets; ++n) {
+                const int j = (begin + n) % kOffsets;
                 side.polar[j] = CandidatePolar(in.polarAngle, (*in.offsetAngles)[j], in.pi);
                 SineCosine functions;
                 if (memo.Find(side.polar[j], functions))
@@ -255,7 +221,7 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
                 fill(j, memo.Of(side.polar[j]));
             }
         }
-        for (int j = 0; j < 40; ++j)
+        for (int j = 0; j < kOffsets; ++j)
             side.candidateF[j] = in.traceF + side.stepLength[j] * side.cosine[j];
         side.faulted = false;
     } catch (const RuntimeFault&) {
@@ -264,7 +230,10 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
     return side;
 }
 
-constexpr int kGroups = 400;   // of a sweep: 1,600 candidates, four at a time
+constexpr int kGroupSize = 4;   // polar angles of one azimuth, evaluated at once
+static_assert(kOffsets % kGroupSize == 0, "a group never spans two azimuths");
+constexpr int kGroupsPerAzimuth = kOffsets / kGroupSize;
+constexpr int kGroups = kCandidates / kGroupSize;   // of a sweep
 
 // What a chunk of candidates leaves: its first smallest residual below the threshold
 // (polarIndex -1 when none) with that candidate's direction and point, and, in the chunk
@@ -352,7 +321,7 @@ struct RefineInput {
     float residual = 0;
     Single seedRe, seedIm, targetLevel;
     ComplexValue f;
-    Single xrStep, xiStep;
+    SearchCondition condition;
     int degree = 0;
     std::array<Single, 201> coefficients;
 };
@@ -365,7 +334,7 @@ struct StepSweep {
     // Written by the run's thread before the job is posted; what a chunk reads first.
     DirectionInput directions;
     int degree = 0;
-    Single xrStep, xiStep;   // of the search condition, for a refinement ahead
+    SearchCondition condition;   // for a refinement ahead
     float threshold = 0;   // bestResidual at the start of the step
     int chunkCount = 0;
     std::uint64_t number = 0;
@@ -538,8 +507,8 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
     out.polarIndex = -1;
     try {
         // The chunk's azimuths, their memo entries fetched while the polar side is made.
-        const int firstAzimuth = first / 10, endAzimuth = (end + 9) / 10;
-        std::array<Single, 40> azimuth;
+        const int firstAzimuth = first / kGroupsPerAzimuth, endAzimuth = (end + kGroupsPerAzimuth - 1) / kGroupsPerAzimuth;
+        std::array<Single, kOffsets> azimuth;
         AngleMemo& memo = TheAngleMemo();
         for (int i = firstAzimuth; i < endAzimuth; ++i) {
             azimuth[i] = CandidateAzimuth(in.azimuth, (*in.offsetAngles)[i], in.pi);
@@ -552,9 +521,9 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
             return;
         }
         // Local copies: the loop below then needs no memory that its stores could change.
-        const std::array<Single, 40> candidateF = side.candidateF;
-        const std::array<Ext, 40> stepSin = side.stepSin;
-        std::array<SineCosine, 40> functions;
+        const std::array<Single, kOffsets> candidateF = side.candidateF;
+        const std::array<Ext, kOffsets> stepSin = side.stepSin;
+        std::array<SineCosine, kOffsets> functions;
         for (int i = firstAzimuth; i < endAzimuth; ++i)
             functions[i] = memo.Of(azimuth[i]);
 
@@ -593,9 +562,9 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
         for (int azimuthIndex = firstAzimuth; azimuthIndex < endAzimuth; ++azimuthIndex) {
             const Ext cosAzimuth = functions[azimuthIndex].cosine;
             const Ext sinAzimuth = functions[azimuthIndex].sine;
-            const int groupEnd = std::min(end, azimuthIndex * 10 + 10);
-            for (int group = std::max(first, azimuthIndex * 10); group < groupEnd; ++group) {
-                const int polarFirst = group % 10 * 4;
+            const int groupEnd = std::min(end, (azimuthIndex + 1) * kGroupsPerAzimuth);
+            for (int group = std::max(first, azimuthIndex * kGroupsPerAzimuth); group < groupEnd; ++group) {
+                const int polarFirst = group % kGroupsPerAzimuth * kGroupSize;
                 for (int k = 0; k < 4; ++k) {
                     // Within range by the step's bounds, so rounded without a check.
                     xRe[k] = std::bit_cast<Single>(static_cast<float>(traceRe + stepSin[polarFirst + k] * cosAzimuth));
@@ -637,15 +606,15 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
             out.lastIm = xIm[3];
             out.lastFRe = f[3].re;
             out.lastFIm = f[3].im;
-            out.lastAzimuth = azimuth[39];
-            out.lastPolar = side.polar[39];
-            out.lastStepLength = side.stepLength[39];
-            out.lastCandidateF = candidateF[39];
+            out.lastAzimuth = azimuth[kLastOffset];
+            out.lastPolar = side.polar[kLastOffset];
+            out.lastStepLength = side.stepLength[kLastOffset];
+            out.lastCandidateF = candidateF[kLastOffset];
             out.lastResidual = residual;
-            out.lastCosine = side.cosine[39];
+            out.lastCosine = side.cosine[kLastOffset];
         }
         // The step refines its choice when the last candidate's polar angle says so.
-        if (ahead && !faulted && bestPolar >= 0 && fabsl(side.cosine[39]) > 0.2f) {
+        if (ahead && !faulted && bestPolar >= 0 && fabsl(side.cosine[kLastOffset]) > kRefineCosine) {
             ahead->wanted = true;
             ahead->sweep = sweep.number;
             ahead->residual = bestResidual;
@@ -653,8 +622,7 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
             ahead->seedIm = bestIm;
             ahead->targetLevel = candidateF[bestPolar];
             ahead->f = bestF;
-            ahead->xrStep = sweep.xrStep;
-            ahead->xiStep = sweep.xiStep;
+            ahead->condition = sweep.condition;
             ahead->degree = degree;
             std::copy_n(coefficients, degree + 1, ahead->coefficients.begin());
         }
@@ -680,9 +648,8 @@ void RefineAhead(std::atomic<std::uint64_t>& bestKey, const RefineInput& in, int
     box.state.store(in.sweep << 2 | kStarted, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
 
-    RunState& scratch = SolverScratch(in.coefficients.data(), in.degree);
-    scratch.condition.xrStep = in.xrStep;
-    scratch.condition.xiStep = in.xiStep;
+    // The step's LevelSearch reads no grid point and no tolerance.
+    RunState& scratch = SolverScratch({in.coefficients.data(), in.degree, in.condition, 0.0L, 0.0L, 0.0L});
     scratch.eval = Evaluation{};
     scratch.eval.seedRe = in.seedRe;
     scratch.eval.seedIm = in.seedIm;
@@ -861,8 +828,7 @@ void PrepareSweep(StepSweep& sweep, const RunState& r, int degree, const Directi
     sweep.directions = directions;
     sweep.degree = degree;
     std::copy_n(r.definition.coefficients.data(), sweep.degree + 1, sweep.coefficients.begin());
-    sweep.xrStep = r.condition.xrStep;
-    sweep.xiStep = r.condition.xiStep;
+    sweep.condition = r.condition;
     sweep.threshold = threshold;
     sweep.best.key.store(~std::uint64_t(0), std::memory_order_relaxed);
     sweep.chunkCount = SweepChunkCount();
@@ -909,7 +875,7 @@ void PostSweep(StepSweep& sweep)
 
 }  // namespace
 
-bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
+bool SweepCandidates(RunState& r, const std::array<Single, kOffsets>& offsets)
 {
     TraceState& t = r.trace;
     Evaluation& e = r.eval;
@@ -925,15 +891,15 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
 
     // The offsets in radians, the same for every step with the same pi.
     thread_local std::uint32_t anglesPi = 0xFFFFFFFFu;
-    thread_local std::array<Ext, 40> offsetAngles;
+    thread_local std::array<Ext, kOffsets> offsetAngles;
     if (Bits(t.pi) != anglesPi) {
         CancelPendingSweep();   // the sweeps read them
         WaitSweepsIdle();
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < kOffsets; ++i)
             offsetAngles[i] = OffsetAngle(offsets[i], t.pi);
         anglesPi = Bits(t.pi);
     }
-    const Single quarterStep = fxStep / 4;
+    const Single quarterStep = QuarterStep(fxStep);
     const DirectionInput input{t.azimuth, t.polarAngle, t.tracePoint.f, fxStep, quarterStep, t.pi, &offsetAngles};
 
     // The sweep posted by the step before, released with this step's point, or a new one.
@@ -979,8 +945,8 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
 
     // What the last candidate leaves.
     const SweepResult& last = *chosen[sweep.chunkCount - 1];
-    t.azimuthOffset = offsets[39];
-    t.polarOffset = offsets[39];
+    t.azimuthOffset = offsets[kLastOffset];
+    t.polarOffset = offsets[kLastOffset];
     t.candidateAzimuth = last.lastAzimuth;
     t.candidatePolar = last.lastPolar;
     r.search.fTolerance = last.lastStepLength;
@@ -990,7 +956,7 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     e.fIm = last.lastFIm;
     t.candidateF = last.lastCandidateF;
     t.residual = last.lastResidual;
-    r.counters.evaluations += 1600;
+    r.counters.evaluations += kCandidates;
     LastPolar() = {Bits(t.candidatePolar), last.lastCosine};
     if (best) {
         t.bestResidual = best->residual;
@@ -1006,7 +972,7 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     if (workerThreads() > 1) {
         StepSweep& next = FreshSweep();
         PrepareSweep(next, r, degree, {t.bestAzimuth, t.bestPolar, t.nextPoint.f, fxStep, quarterStep, t.pi, &offsetAngles},
-                     100000000.0f);
+                     kInitialBestResidual);
         PostSweep(next);
     }
     return true;
