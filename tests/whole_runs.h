@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -39,7 +40,46 @@ struct RunOutcome {
     std::string file;                // the result file, when written
     std::vector<std::pair<int, unsigned>> faults;   // error, line
     long long evaluations = 0, traceSteps = 0;
+    // The working records of the scan, the solvers and the trace as the run left them,
+    // each with its name: where a fault stopped it, they show where.
+    std::vector<std::pair<std::string, float>> records;
+
+    float record(const std::string& name) const
+    {
+        for (const auto& [recordName, value] : records)
+            if (recordName == name)
+                return value;
+        throw std::out_of_range(name);
+    }
 };
+
+inline std::vector<std::pair<std::string, float>> WorkingRecords(const RunState& r)
+{
+    const Evaluation& e = r.eval;
+    const SearchState& s = r.search;
+    const SolverWork& w = r.solver;
+    const TraceState& t = r.trace;
+    std::vector<std::pair<std::string, float>> records;
+    for (const auto& [name, value] :
+         {std::pair{"xRe", e.xRe}, {"xIm", e.xIm}, {"fRe", e.fRe}, {"fIm", e.fIm}, {"seedRe", e.seedRe},
+          {"seedIm", e.seedIm}, {"targetLevel", e.targetLevel}, {"gridRe", s.gridRe}, {"gridIm", s.gridIm},
+          {"fTolerance", s.fTolerance}, {"startLevel", s.startLevel}, {"startKind", s.startKind},
+          {"duplicateFound", s.duplicateFound}, {"listIndex", s.listIndex}, {"walkStepRe", w.walkStepRe},
+          {"walkStepIm", w.walkStepIm}, {"bestMisfit", w.bestMisfit}, {"trialMisfit", w.trialMisfit},
+          {"azimuth", t.azimuth}, {"polarAngle", t.polarAngle}, {"azimuthOffset", t.azimuthOffset},
+          {"polarOffset", t.polarOffset}, {"candidateAzimuth", t.candidateAzimuth},
+          {"candidatePolar", t.candidatePolar}, {"candidateF", t.candidateF}, {"residual", t.residual},
+          {"bestResidual", t.bestResidual}, {"bestAzimuth", t.bestAzimuth}, {"bestPolar", t.bestPolar}})
+        records.push_back({name, value.f()});
+    for (const auto& [name, point] :
+         {std::pair{"startPoint", t.startPoint}, {"secondPoint", t.secondPoint}, {"startDirection", t.startDirection},
+          {"tracePoint", t.tracePoint}, {"nextPoint", t.nextPoint}}) {
+        records.push_back({std::string(name) + ".re", point.re.f()});
+        records.push_back({std::string(name) + ".im", point.im.f()});
+        records.push_back({std::string(name) + ".f", point.f.f()});
+    }
+    return records;
+}
 
 // The case with the result file on, with `threads` threads, with or without the work done
 // ahead of the loops.
@@ -81,6 +121,7 @@ inline RunOutcome RunWith(const RunCase& runCase, int threads, bool ahead = true
         outcome.file = folder.read("run.csv");
     outcome.evaluations = r->counters.evaluations;
     outcome.traceSteps = r->counters.traceSteps;
+    outcome.records = WorkingRecords(*r);
     return outcome;
 }
 
@@ -156,4 +197,6 @@ inline void ExpectSameRun(const RunOutcome& run, const RunOutcome& reference)
     EXPECT_EQ(FaultList(run.faults), FaultList(reference.faults)) << "faults";
     EXPECT_EQ(run.evaluations, reference.evaluations) << "evaluations of f";
     EXPECT_EQ(run.traceSteps, reference.traceSteps) << "trace steps";
+    for (std::size_t i = 0; i < std::min(run.records.size(), reference.records.size()); ++i)
+        EXPECT_EQ(run.records[i].second, reference.records[i].second) << "record " << reference.records[i].first;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ahead/worker_pool.h"
@@ -18,12 +19,13 @@ struct DifferentialCase {
     RunCase run;
     int error;     // of the fault that ends the run; 0: it ends without one
     bool traces;   // it traces curves before it ends
+    bool inSweep = false;   // its fault is raised after the first candidate of a step's sweep
 };
 
 void PrintTo(const DifferentialCase& c, std::ostream* os) { *os << c.run.name; }
 
 // A benchmark case with the steps of the real axis, the imaginary axis and f coarser
-// than the initial 0.01: the plain loops take a few seconds, not a minute and more.
+// than the initial 0.01.
 RunCase AtStep(const BenchCase& benchCase, const char* name, const char* step)
 {
     return {name, [&benchCase, step](MemoryControls& c) {
@@ -33,15 +35,17 @@ RunCase AtStep(const BenchCase& benchCase, const char* name, const char* step)
             }};
 }
 
-// Wall times of the plain run with one thread, measured on a 15-core machine, beside
-// each case: the cases run side by side under ctest -j.
+// The benchmark's first two cases as they are, the other three at coarser steps (their
+// plain runs at the initial steps take up to 100 s); beside each, its plain run's time
+// with one thread on a 15-core machine. The cases run side by side under ctest -j.
 const DifferentialCase kCases[] = {
     {{kBenchCases[0].testName, kBenchCases[0].define}, 0, true},                        // 10 s
     {{kBenchCases[1].testName, kBenchCases[1].define}, 0, true},                        // 1.4 s
     {AtStep(kBenchCases[2], "ByRoots_Step0_02", "0.02"), 0, true},                      // 4 s
     {AtStep(kBenchCases[3], "TenthDegreeWithLowerTerms_Step0_04", "0.04"), 0, true},    // 4 s
-    {AtStep(kBenchCases[4], "TenthDegreeAlone_Step0_04", "0.04"), 0, true},             // 15 s
+    {AtStep(kBenchCases[4], "TenthDegreeAlone_Step0_05", "0.05"), 0, true},             // 11 s
     {kScanOverflow, ErrOverflow, false},
+    {kFaultInTheSweep, ErrOverflow, true, true},
     {kEqualBounds, ErrDivideByZero, false},
     {kCurveEndsBeyondTheList, ErrIndex, true},                                          // 1.4 s
 };
@@ -66,6 +70,9 @@ TEST_P(PlainAndAhead, LeaveTheSame)
     if (c.traces) {
         EXPECT_GT(plain.traceSteps, 0);
         EXPECT_GT(plain.curveEnds.size(), 2u);   // entry 0 and at least one end
+    }
+    if (c.inSweep) {
+        EXPECT_NE(std::pair(plain.record("azimuthOffset"), plain.record("polarOffset")), std::pair(-1.0f, -1.0f));
     }
 
     std::vector<int> threadCounts{1, 4};
