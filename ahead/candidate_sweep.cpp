@@ -899,7 +899,7 @@ bool SweepCandidates(RunState& r, const std::array<Single, kOffsets>& offsets)
             offsetAngles[i] = OffsetAngle(offsets[i], t.pi);
         anglesPi = Bits(t.pi);
     }
-    const Single quarterStep = fxStep / 4;
+    const Single quarterStep = QuarterStep(fxStep);
     const DirectionInput input{t.azimuth, t.polarAngle, t.tracePoint.f, fxStep, quarterStep, t.pi, &offsetAngles};
 
     // The sweep posted by the step before, released with this step's point, or a new one.

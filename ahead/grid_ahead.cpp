@@ -4,10 +4,12 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -15,41 +17,57 @@
 #include "compute/polynomial.h"
 #include "compute/scan_steps.h"
 #include "compute/solvers.h"
+#include "records/checks.h"
 
 namespace {
 
 // The values a counting loop's variable takes (start, then each sum rounded, while the
 // loop goes on) and the value it ends with. False when a sum would leave the float range
 // (the loop itself raises that fault) or there would be more than `most` values.
-bool LoopValues(Single start, Single limit, Single step, std::size_t most, std::vector<float>& values,
-                float& after)
+bool LoopValues(const ScanLoop& loop, std::size_t most, std::vector<float>& values, float& after)
 {
     values.clear();
-    float variable = start.f();
+    float variable = loop.start.f();
     for (;;) {
         if (values.size() == most)
             return false;
         values.push_back(variable);
-        const Ext sum = Ext(variable) + step;
+        const Ext sum = Ext(variable) + loop.step;
         if (!(fabsl(sum) < kBeyondSingle))
             return false;
         variable = static_cast<float>(sum);
-        if (!LoopGoesOn(variable, limit, step)) {
+        if (!LoopGoesOn(variable, loop.limit, loop.step)) {
             after = variable;
             return true;
         }
     }
 }
 
+// For tests: how long a worker that takes the first chunk of a batch stalls before it
+// reads the batch's job (0: not at all).
+std::atomic<long long> stallNanoseconds{0};
+
+void StallForTest()
+{
+    const long long stall = stallNanoseconds.load(std::memory_order_relaxed);
+    if (stall > 0 && workerIndex() != 0)
+        std::this_thread::sleep_for(std::chrono::nanoseconds(stall));
+}
+
 }  // namespace
 
-// The scan's work ahead: the grid evaluated ahead, a batch of columns at a time, on the worker threads: while
-// this thread visits the columns of one batch, the workers evaluate the next one. The
-// evaluations are pure, so taking them from here is the same as evaluating at the visit;
-// the gate and the candidate test are tried ahead with the tolerance of the moment, and
-// the visits skip the points that fail them while the tolerance is no larger (a trace
-// leaves it the same or a quarter: a smaller tolerance only narrows both tests). All
-// else happens in the visits, in the scan's order.
+void setGridAheadWorkerStall(std::chrono::nanoseconds stall)
+{
+    stallNanoseconds.store(stall.count(), std::memory_order_relaxed);
+}
+
+// The scan's work ahead: the grid evaluated a batch of columns at a time, on the worker
+// threads: while this thread visits the columns of one batch, the workers evaluate the
+// next one. The evaluations are pure, so taking them from here is the same as evaluating
+// at the visit; the gate and the candidate test are tried ahead with the tolerance of the
+// moment, and the visits skip the points that fail them while the tolerance is no larger
+// (a trace leaves it the same or a quarter: a smaller tolerance only narrows both tests).
+// All else happens in the visits, in the scan's order.
 class GridAhead::Work {
 public:
     static constexpr int kColumns = 8;       // per batch: some 16,000 points at the initial ranges
@@ -75,12 +93,12 @@ public:
 
     // False when the rows or the columns cannot be known ahead (a sum beyond the float
     // range, or too many of them): then the plain loops run, and raise what they raise.
-    bool Prepare(const RunState& r, Single rowLimit, Single rowStep, Single columnLimit, Single columnStep)
+    bool Prepare(const RunState& r, const ScanLoop& rows, const ScanLoop& columns)
     {
         const std::size_t most = std::size_t(1) << 24;
         float columnsAfter;
-        if (!KnownDegree(r, degree_) || !LoopValues(r.search.scanStepIm, rowLimit, rowStep, most, rows_, rowsAfter_)
-            || !LoopValues(r.condition.xrMin, columnLimit, columnStep, most, columns_, columnsAfter))
+        if (!KnownDegree(r, degree_) || !LoopValues(rows, most, rows_, rowsAfter_)
+            || !LoopValues(columns, most, columns_, columnsAfter))
             return false;
         blocks_ = int((rows_.size() + kBlockRows - 1) / kBlockRows);
         const std::size_t columnBytes = std::size_t(blocks_) * sizeof(Block);
@@ -116,7 +134,7 @@ public:
         if (column >= columns_.size() || s.gridRe.f() != columns_[column])
             return false;
         const Batch& batch = BatchOf(r, column);
-        const Block* const* blocks = &batch.view[(column - std::size_t(batch.first)) * blocks_];
+        const Block* const* blocks = &batch.view[(column - batch.job.first) * blocks_];
         const auto valueOf = [&](std::size_t row) -> const ComplexValue& {
             return blocks[row / kBlockRows]->values[row % kBlockRows];
         };
@@ -132,14 +150,14 @@ public:
         for (int block = 0; block < blocks_; ++block) {
             const std::size_t begin = std::size_t(block) * kBlockRows;
             const std::size_t end = std::min(rows_.size(), begin + kBlockRows);
-            if (blocks[block]->clean && s.fTolerance.f() <= batch.tolerance) {
+            if (blocks[block]->clean && s.fTolerance.f() <= batch.job.tolerance) {
                 r.counters.evaluations += end - begin;
                 lastSkipped = true;
                 continue;
             }
             for (std::size_t row = begin; row < end; ++row) {
                 const unsigned char routed = blocks[block]->routed[row - begin];
-                if (routed == kSkip && s.fTolerance.f() <= batch.tolerance) {
+                if (routed == kSkip && s.fTolerance.f() <= batch.job.tolerance) {
                     ++r.counters.evaluations;
                     lastSkipped = true;
                     continue;
@@ -147,7 +165,7 @@ public:
                 if (lastSkipped && row > 0)
                     leaveSkipped(row - 1);   // seen by a fault of this visit
                 s.gridIm = std::bit_cast<Single>(rows_[row]);
-                const bool refined = routed == kRefined && s.fTolerance.f() == batch.tolerance;
+                const bool refined = routed == kRefined && s.fTolerance.f() == batch.job.tolerance;
                 VisitGridPoint(r, routed == kFaulted ? nullptr : &valueOf(row),
                                refined ? blocks[block]->Refined(row - begin) : nullptr);
                 lastSkipped = false;
@@ -185,12 +203,22 @@ private:
     };
     static_assert(std::is_trivially_destructible_v<RefinedPoint>, "a refined row is never destroyed");
 
-    struct Batch {
-        Work* owner = nullptr;
-        std::uint64_t serial = 0;
-        std::ptrdiff_t first = -1;   // its first column; -1: none yet
+    // What the workers read of a batch. Who writes, who reads, what orders them: Start
+    // writes it on the run's thread, only while no thread holds a chunk of the batch
+    // (FreeBatch: its chunks of before are idle), and then posts the chunks; the post
+    // orders the writes before every worker's reads. Nothing else writes it, not even a
+    // batch that is left: a worker stopped between taking a chunk and reading the job
+    // then still reads the job it took the chunk for.
+    struct Job {
+        std::uint64_t serial = 0;    // stored into each block when it is filled
+        std::size_t first = 0;       // its first column
         int columnCount = 0;
         float tolerance = 0;         // the tolerance the routes were tried with
+    };
+
+    struct Batch {
+        Work* owner = nullptr;       // as the blocks: set by Prepare, before any job
+        Job job;
         ChunkTicket ticket{-1, 0};   // of its evaluation on the workers
         Block* blocks = nullptr;   // columnsPerBatch_ columns of blocks_ blocks
         std::unique_ptr<Block[]>* redone = nullptr;   // blocks evaluated again here, while a stopped thread holds them
@@ -203,11 +231,10 @@ private:
     {
         if (current_ >= 0) {
             const Batch& current = batches_[current_];
-            if (column >= std::size_t(current.first)
-                && column < std::size_t(current.first) + std::size_t(current.columnCount))
+            if (column >= current.job.first && column < current.job.first + std::size_t(current.job.columnCount))
                 return current;
         }
-        if (ahead_ >= 0 && batches_[ahead_].first == std::ptrdiff_t(column)) {
+        if (ahead_ >= 0 && batches_[ahead_].job.first == column) {
             current_ = ahead_;
             ahead_ = -1;
         } else {
@@ -221,7 +248,7 @@ private:
         Batch& next = batches_[current_];
         Collect(next);
         // The next batch, on the workers while this thread visits this one.
-        const std::size_t after = column + std::size_t(next.columnCount);
+        const std::size_t after = column + std::size_t(next.job.columnCount);
         if (after < columns_.size() && workerThreads() > 1) {
             ahead_ = FreeBatch();
             Start(batches_[ahead_], r, after);
@@ -242,62 +269,66 @@ private:
 
     void Start(Batch& batch, const RunState& r, std::size_t column)
     {
-        batch.serial = ++TheStorage().serials;
-        batch.first = std::ptrdiff_t(column);
-        batch.columnCount = int(std::min<std::size_t>(columnsPerBatch_, columns_.size() - column));
-        batch.tolerance = r.search.fTolerance.f();
-        batch.ticket = StartChunkTask(batch.columnCount * blocks_, ChunkTask{EvaluateChunk, &batch});
+        QUENZEL_ASSERT(ChunksIdle(batch.ticket));   // no worker reads the job it replaces
+        batch.job.serial = ++TheStorage().serials;
+        batch.job.first = column;
+        batch.job.columnCount = int(std::min<std::size_t>(columnsPerBatch_, columns_.size() - column));
+        batch.job.tolerance = r.search.fTolerance.f();
+        batch.ticket = StartChunkTask(batch.job.columnCount * blocks_, ChunkTask{EvaluateChunk, &batch});
     }
 
     // Waits for the blocks of a started batch; one that a thread holds beyond the limit
     // (a thread stopped by the system) is evaluated again here: the same values.
     void Collect(Batch& batch)
     {
-        const int count = batch.columnCount * blocks_;
+        const int count = batch.job.columnCount * blocks_;
         int done = 0;   // the blocks before it are done
         AwaitChunks(batch.ticket, wait_, [&] {
-            while (done < count && batch.blocks[done].filled.load(std::memory_order_acquire) == batch.serial)
+            while (done < count && batch.blocks[done].filled.load(std::memory_order_acquire) == batch.job.serial)
                 ++done;
             return done == count;
         });
         for (int chunk = 0; chunk < count; ++chunk) {
             Block& block = batch.blocks[chunk];
-            if (block.filled.load(std::memory_order_acquire) == batch.serial) {
+            if (block.filled.load(std::memory_order_acquire) == batch.job.serial) {
                 batch.view[chunk] = &block;
                 continue;
             }
             std::unique_ptr<Block[]>& redone = *batch.redone;
             if (!redone)
                 redone = std::make_unique_for_overwrite<Block[]>(TheStorage().blockCount);
-            EvaluateBlock(batch, chunk / blocks_, chunk % blocks_, redone[chunk]);
+            EvaluateBlock(batch.job, chunk / blocks_, chunk % blocks_, redone[chunk]);
             batch.view[chunk] = &redone[chunk];
         }
         LeaveChunks(batch.ticket);
     }
 
-    // A batch started ahead that is not visited: its blocks are done or being done.
-    static void Leave(Batch& batch)
+    // A batch started ahead that is not visited: its blocks are done or being done. Its
+    // job stays as it is (workers may still read it) until FreeBatch finds it idle.
+    static void Leave(const Batch& batch)
     {
         HelpChunks(batch.ticket);
         LeaveChunks(batch.ticket);
-        batch.first = -1;
     }
 
     static void EvaluateChunk(const void* object, int chunk)
     {
         Batch& batch = *const_cast<Batch*>(static_cast<const Batch*>(object));
+        if (chunk == 0)
+            StallForTest();
         const int blocks = batch.owner->blocks_;
-        batch.owner->EvaluateBlock(batch, chunk / blocks, chunk % blocks, batch.blocks[chunk]);
+        batch.owner->EvaluateBlock(batch.job, chunk / blocks, chunk % blocks, batch.blocks[chunk]);
     }
 
-    void EvaluateBlock(const Batch& batch, int b, int block, Block& data) const
+    void EvaluateBlock(const Job& job, int b, int block, Block& data) const
     {
-        const Single gridRe = std::bit_cast<Single>(columns_[std::size_t(batch.first) + b]);
+        QUENZEL_ASSERT(job.first + std::size_t(b) < columns_.size());
+        const Single gridRe = std::bit_cast<Single>(columns_[job.first + std::size_t(b)]);
         const std::size_t begin = std::size_t(block) * kBlockRows;
         const std::size_t end = std::min(rows_.size(), begin + kBlockRows);
         ComplexValue* values = data.values.data() - begin;
         unsigned char* routed = data.routed.data() - begin;
-        const Single tolerance = batch.tolerance;
+        const Single tolerance = job.tolerance;
         bool clean = true;
         RunState* scratch = nullptr;   // made ready at the block's first candidate
         for (std::size_t row = begin; row < end; row += 4) {
@@ -337,7 +368,7 @@ private:
             }
         }
         data.clean = clean;
-        data.filled.store(batch.serial, std::memory_order_release);
+        data.filled.store(job.serial, std::memory_order_release);
     }
 
     // This thread's copy of what the refinement reads (the definition and the search
@@ -419,9 +450,9 @@ GridAhead::GridAhead() : work_(std::make_unique<Work>()) {}
 
 GridAhead::~GridAhead() = default;
 
-bool GridAhead::Prepare(const RunState& r, Single rowLimit, Single rowStep, Single columnLimit, Single columnStep)
+bool GridAhead::Prepare(const RunState& r, const ScanLoop& rows, const ScanLoop& columns)
 {
-    return work_->Prepare(r, rowLimit, rowStep, columnLimit, columnStep);
+    return work_->Prepare(r, rows, columns);
 }
 
 bool GridAhead::Visit(RunState& r, std::size_t column) { return work_->Visit(r, column); }
