@@ -6,12 +6,14 @@
 
 #include "ahead/worker_pool.h"
 #include "bench/bench_cases.h"
+#include "compute/trace_directions.h"
 #include "tests/fault_runs.h"
 #include "tests/whole_runs.h"
 
 // The work done ahead of the loops changes no result: each case run plain (the work ahead
 // off, one thread), and with the work ahead at one thread and at several, leaves the same
-// stored points, curve ends, picture, result file (or none), fault and counts.
+// stored points, curve ends, picture, result file (or none), fault, counts and working
+// records.
 
 namespace {
 
@@ -19,7 +21,7 @@ struct DifferentialCase {
     RunCase run;
     int error;     // of the fault that ends the run; 0: it ends without one
     bool traces;   // it traces curves before it ends
-    bool inSweep = false;   // its fault is raised after the first candidate of a step's sweep
+    bool inSweep = false;   // its fault is raised between the first and the last candidate of a sweep
 };
 
 void PrintTo(const DifferentialCase& c, std::ostream* os) { *os << c.run.name; }
@@ -72,14 +74,18 @@ TEST_P(PlainAndAhead, LeaveTheSame)
         EXPECT_GT(plain.curveEnds.size(), 2u);   // entry 0 and at least one end
     }
     if (c.inSweep) {
-        EXPECT_NE(std::pair(plain.record("azimuthOffset"), plain.record("polarOffset")), std::pair(-1.0f, -1.0f));
+        const std::pair candidate(plain.record("azimuthOffset"), plain.record("polarOffset"));
+        const float first = CandidateOffsets().front().f(), last = CandidateOffsets().back().f();
+        EXPECT_NE(candidate, std::pair(first, first));
+        EXPECT_NE(candidate, std::pair(last, last));
     }
 
     std::vector<int> threadCounts{1, 4};
     if (machineCores() != 1 && machineCores() != 4)
         threadCounts.push_back(machineCores());
     for (const int threads : threadCounts) {
-        SCOPED_TRACE("work ahead with " + std::to_string(threads) + " threads against the plain run");
+        SCOPED_TRACE("the work ahead on " + std::to_string(threads) + (threads == 1 ? " thread" : " threads")
+                     + " against the plain run");
         ExpectSameRun(RunWith(c.run, threads, true), plain);
     }
 }
