@@ -145,6 +145,8 @@ inline std::string ListDifference(const std::vector<float>& run, const std::vect
 
 inline std::string PictureDifference(const QImage& run, const QImage& reference)
 {
+    if (run == reference)
+        return "";
     if (run.size() != reference.size())
         return "the picture's size differs";
     std::ostringstream out;
