@@ -11,54 +11,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/quenzelor.h"
+#include "bench/bench_cases.h"
 #include "compute/polynomial.h"
 #include "ahead/worker_pool.h"
 #include "platform/backing_picture.h"
 #include "platform/memory_controls.h"
 
 namespace {
-
-struct BenchCase {
-    const char* name;
-    std::function<void(MemoryControls&)> define;
-};
-
-const BenchCase kCases[] = {
-    {"a 100x^3-100x", [](MemoryControls& c) {
-         c.setControlText("EDITC01", "-100");
-         c.setControlText("EDITC03", "100");
-     }},
-    {"b 10000x^2+10000", [](MemoryControls& c) {
-         c.setControlText("EDITC00", "10000");
-         c.setControlText("EDITC02", "10000");
-     }},
-    {"c roots", [](MemoryControls& c) {
-         c.setCheckState("RADIO1", 0);
-         c.setCheckState("RADIO2", 1);
-         c.setControlText("EDITCHO", "0.05");
-         const char* roots[][3] = {{"-6", "0", "1"}, {"2", "3", "1"}, {"5", "0", "1"},
-                                   {"0", "7", "1"}, {"-3", "2", "1"}};
-         for (int k = 0; k < 5; ++k) {
-             char name[8];
-             std::snprintf(name, sizeof name, "%02d", k + 1);
-             c.setControlText(std::string("EDITR") + name, roots[k][0]);
-             c.setControlText(std::string("EDITI") + name, roots[k][1]);
-             c.setControlText(std::string("EDITM") + name, roots[k][2]);
-         }
-     }},
-    {"d 1000-300x^2+20x^4+1e-5x^10", [](MemoryControls& c) {
-         c.setControlText("EDITC00", "1000");
-         c.setControlText("EDITC02", "-300");
-         c.setControlText("EDITC04", "20");
-         c.setControlText("EDITC10", "0.00001");
-     }},
-    {"e 1e-5x^10", [](MemoryControls& c) { c.setControlText("EDITC10", "0.00001"); }},
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -149,7 +112,7 @@ int main(int argc, char** argv)
     std::printf("%d cores; median of %d runs each, the thread counts taking turns\n", cores, repetitions);
     std::printf("%-30s %7s %9s %12s %7s %7s %8s %8s %7s %s\n", "case", "threads", "median s", "evaluations",
                 "steps", "points", "bare ns", "ratio", "speedup", "same");
-    for (const BenchCase& bench : kCases) {
+    for (const BenchCase& bench : kBenchCases) {
         if (!chosen.empty() && chosen.find(bench.name[0]) == std::string::npos)
             continue;
         MemoryControls controls;

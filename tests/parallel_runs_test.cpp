@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <functional>
-#include <ostream>
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
-#include "app/quenzelor.h"
+#include "bench/bench_cases.h"
 #include "compute/trace.h"
 #include "ahead/worker_pool.h"
-#include "tests/thread_scope.h"
-#include "platform/memory_controls.h"
 #include "tests/compute_test_helpers.h"
-#include "tests/test_folder.h"
+#include "tests/fault_runs.h"
+#include "tests/thread_scope.h"
+#include "tests/whole_runs.h"
 
 // A run with any number of threads leaves what the run with one thread leaves: every
 // stored point, curve end, pixel and byte of the result file, every fault.
@@ -23,112 +22,25 @@ namespace {
 // shares the work out.
 int SeveralThreads() { return std::max(4, machineCores()); }
 
-struct RunCase {
-    const char* name;
-    std::function<void(MemoryControls&)> define;
-};
-
-void PrintTo(const RunCase& runCase, std::ostream* os) { *os << runCase.name; }
-
 // The benchmark's cases at the window's initial ranges, steps and magnification, and a
 // run whose grid scan meets an overflow.
-const RunCase kRunCases[] = {
-    {"Cubic", [](MemoryControls& c) {
-         c.setControlText("EDITC01", "-100");
-         c.setControlText("EDITC03", "100");
-     }},
-    {"Quadratic", [](MemoryControls& c) {
-         c.setControlText("EDITC00", "10000");
-         c.setControlText("EDITC02", "10000");
-     }},
-    {"ByRoots", [](MemoryControls& c) {
-         c.setCheckState("RADIO1", 0);
-         c.setCheckState("RADIO2", 1);
-         c.setControlText("EDITCHO", "0.05");
-         const char* roots[][2] = {{"-6", "0"}, {"2", "3"}, {"5", "0"}, {"0", "7"}, {"-3", "2"}};
-         for (int k = 0; k < 5; ++k) {
-             char name[3][8];
-             for (int b = 0; b < 3; ++b)
-                 std::snprintf(name[b], sizeof name[b], "EDIT%c%02d", "RIM"[b], k + 1);
-             c.setControlText(name[0], roots[k][0]);
-             c.setControlText(name[1], roots[k][1]);
-             c.setControlText(name[2], "1");
-         }
-     }},
-    {"TenthDegreeWithLowerTerms", [](MemoryControls& c) {
-         c.setControlText("EDITC00", "1000");
-         c.setControlText("EDITC02", "-300");
-         c.setControlText("EDITC04", "20");
-         c.setControlText("EDITC10", "0.00001");
-     }},
-    {"TenthDegreeAlone", [](MemoryControls& c) { c.setControlText("EDITC10", "0.00001"); }},
-    // Within the float range on the real axis, beyond it above |x| = 11.3: the first
-    // column's evaluations overflow some rows up.
-    {"ScanOverflow", [](MemoryControls& c) { c.setControlText("EDITC10", "1e32"); }},
-};
-
-struct RunResult {
-    std::vector<float> points;       // resultRe, resultIm, resultF of entries 0 .. resultCount
-    float realAxisCount = 0;
-    std::vector<float> curveEnds;    // curveEndRe, curveEndIm of entries 0 .. curveEndCount
-    QImage picture;
-    std::string file;
-    std::vector<std::pair<int, unsigned>> faults;   // error, line
-    long long evaluations = 0, traceSteps = 0;
-};
-
-RunResult RunWith(const RunCase& runCase, int threads)
+std::vector<RunCase> RunCases()
 {
-    Threads scope(threads);
-    TestFolder folder;
-    MemoryControls controls;
-    runCase.define(controls);
-    controls.setCheckState("CHECK2", 1);
-    controls.setControlText("EDITDD", folder.path());
-    controls.setControlText("EDITFN", "run");
-    BackingPicture picture;
-    RunResult result;
-    RunHost host{picture, controls, [&](const RuntimeFault& f) { result.faults.push_back({f.error(), f.line()}); }};
-    auto r = std::make_unique<RunState>();
-    std::string dir;
-    RunQuenzelor(*r, ClearAndExec, dir, host);
-
-    if (r->results.resultRe.upper() > 0)
-        for (int i = 0; i <= int(r->results.resultCount.f()); ++i)
-            for (const Table<Single>* t : {&r->results.resultRe, &r->results.resultIm, &r->results.resultF})
-                result.points.push_back((*t)(i).f());
-    result.realAxisCount = r->results.realAxisCount.f();
-    if (r->curveEnds.curveEndRe.upper() > 0)
-        for (int i = 0; i <= int(r->curveEnds.curveEndCount.f()); ++i) {
-            result.curveEnds.push_back(r->curveEnds.curveEndRe(i).f());
-            result.curveEnds.push_back(r->curveEnds.curveEndIm(i).f());
-        }
-    result.picture = picture.image();
-    if (folder.names().count("run.csv"))
-        result.file = folder.read("run.csv");
-    result.evaluations = r->counters.evaluations;
-    result.traceSteps = r->counters.traceSteps;
-    return result;
+    std::vector<RunCase> cases;
+    for (const BenchCase& benchCase : kBenchCases)
+        cases.push_back({benchCase.testName, benchCase.define});
+    cases.push_back(kScanOverflow);
+    return cases;
 }
 
-void ExpectSameRun(const RunResult& several, const RunResult& one)
-{
-    EXPECT_EQ(several.points, one.points);
-    EXPECT_EQ(several.realAxisCount, one.realAxisCount);
-    EXPECT_EQ(several.curveEnds, one.curveEnds);
-    EXPECT_TRUE(several.picture == one.picture);
-    EXPECT_EQ(several.file, one.file);
-    EXPECT_EQ(several.faults, one.faults);
-    EXPECT_EQ(several.evaluations, one.evaluations);
-    EXPECT_EQ(several.traceSteps, one.traceSteps);
-}
+const std::vector<RunCase> kRunCases = RunCases();
 
 class ParallelRun : public testing::TestWithParam<RunCase> {};
 
 TEST_P(ParallelRun, LeavesWhatOneThreadLeaves)
 {
-    const RunResult one = RunWith(GetParam(), 1);
-    const RunResult several = RunWith(GetParam(), SeveralThreads());
+    const RunOutcome one = RunWith(GetParam(), 1);
+    const RunOutcome several = RunWith(GetParam(), SeveralThreads());
     ExpectSameRun(several, one);
 }
 
@@ -147,9 +59,9 @@ TEST(ParallelRunRedone, LeavesWhatOneThreadLeaves)
                                 }};
     for (const RunCase& runCase : {kRunCases[0], kRunCases[3], kRunCases[5], cubicFromRoot}) {
         SCOPED_TRACE(runCase.name);
-        const RunResult one = RunWith(runCase, 1);
+        const RunOutcome one = RunWith(runCase, 1);
         setChunkWaitLimit(std::chrono::nanoseconds(0));
-        const RunResult several = RunWith(runCase, SeveralThreads());
+        const RunOutcome several = RunWith(runCase, SeveralThreads());
         setChunkWaitLimit(std::chrono::nanoseconds(-1));
         ExpectSameRun(several, one);
     }
@@ -159,11 +71,11 @@ TEST(ParallelRunCases, CoverTracesFilesAndFaults)
 {
     // The cases show what they are there for: curves traced (a result file with them)
     // and, for the last one, the fault of the scan.
-    const RunResult cubic = RunWith(kRunCases[0], 1);
+    const RunOutcome cubic = RunWith(kRunCases[0], 1);
     EXPECT_GT(cubic.traceSteps, 1000);
     EXPECT_GT(cubic.file.size(), 1000u);
     EXPECT_TRUE(cubic.faults.empty());
-    const RunResult overflow = RunWith(kRunCases[5], 1);
+    const RunOutcome overflow = RunWith(kRunCases[5], 1);
     ASSERT_EQ(overflow.faults.size(), 1u);
     EXPECT_EQ(overflow.faults[0].first, 6);
     EXPECT_TRUE(overflow.file.empty());
