@@ -122,3 +122,6 @@ ChunkTicket StartChunks(int chunkCount, const Task& task)
                                          },
                                          &task});
 }
+// The chunks may run after the call: a temporary task would be gone by then.
+template <class Task>
+ChunkTicket StartChunks(int chunkCount, const Task&& task) = delete;

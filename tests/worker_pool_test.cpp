@@ -45,7 +45,8 @@ TEST(WorkerPool, RunsEveryChunkOnce)
             EXPECT_TRUE(counted.EachOnce()) << threads << " threads, " << chunks << " chunks";
 
             Counted started(chunks);
-            StartChunks(chunks, [&](int chunk) { ++started.runs[chunk]; });
+            const auto countStarted = [&](int chunk) { ++started.runs[chunk]; };
+            StartChunks(chunks, countStarted);
             WaitChunks();
             EXPECT_TRUE(started.EachOnce()) << threads << " threads, " << chunks << " chunks started";
         }
@@ -79,7 +80,8 @@ TEST(WorkerPool, LeftJobHoldsUpNothingElse)
         RunChunks(16, [&](int chunk) { ++later.runs[chunk]; });
         ASSERT_TRUE(later.EachOnce());
         Counted startedLater(16);
-        const ChunkTicket laterTicket = StartChunks(16, [&](int chunk) { ++startedLater.runs[chunk]; });
+        const auto countLater = [&](int chunk) { ++startedLater.runs[chunk]; };
+        const ChunkTicket laterTicket = StartChunks(16, countLater);
         WaitChunks();
         ASSERT_TRUE(startedLater.EachOnce());
         EXPECT_TRUE(WaitUntil([&] { return ChunksIdle(laterTicket); }));
