@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "ahead/chunk_balance.h"
+#include "ahead/seqlock.h"
 #include "compute/polynomial.h"
 #include "ahead/worker_pool.h"
 
@@ -58,10 +59,11 @@ struct SineCosine {
 
 // sinl and cosl of the candidates' angles, remembered by the angle's value and shared by
 // every thread. A step's angles are mostly those of the step before, shifted by whole
-// offsets, so nineteen in twenty are found here; the values are the functions' own. An
-// entry is written by one thread at a time (another one that finds it busy does not
-// remember its value) and is read as found only when its key is the same before and
-// after the reading.
+// offsets, so nineteen in twenty are found here; the values are the functions' own.
+// Each entry is a sequence lock (ahead/seqlock.h) whose mark is the angle's bits, or
+// kBusy while a thread writes it: writers compete for an entry by TryOpen (one that finds
+// it busy does not remember its value), and a reader takes the values only for its own
+// angle. `computing` is a hint only: the angle being written while the entry is busy.
 class AngleMemo {
 public:
     SineCosine Of(Single angle)
@@ -76,19 +78,11 @@ public:
     bool Find(Single angle, SineCosine& value)
     {
         const std::uint32_t key = std::bit_cast<std::uint32_t>(angle.f());
-        Entry& entry = EntryOf(key);
-        const std::uint32_t found = entry.key.load(std::memory_order_acquire);
-        if (found == key) {
-            std::array<std::uint64_t, 3> words;
-            for (int w = 0; w < 3; ++w)
-                words[w] = entry.words[w].load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (entry.key.load(std::memory_order_relaxed) == key) {
-                value = Unpacked(words);
-                return true;
-            }
-        }
-        return false;
+        Values words;
+        if (!EntryOf(key).values.Read(key, words))
+            return false;
+        value = Unpacked(words);
+        return true;
     }
 
     // The angle's entry fetched ahead of a Find (it is mostly written on another core).
@@ -100,7 +94,8 @@ public:
     {
         const std::uint32_t key = std::bit_cast<std::uint32_t>(angle.f());
         const Entry& entry = EntryOf(key);
-        return entry.key.load(std::memory_order_relaxed) == kBusy && entry.computing.load(std::memory_order_relaxed) == key;
+        return entry.values.Current(std::memory_order_relaxed) == kBusy
+               && entry.computing.load(std::memory_order_relaxed) == key;
     }
 
     // sinl and cosl of the angle, remembered unless another thread is writing the entry.
@@ -108,18 +103,13 @@ public:
     {
         const std::uint32_t key = std::bit_cast<std::uint32_t>(angle.f());
         Entry& entry = EntryOf(key);
-        std::uint32_t found = entry.key.load(std::memory_order_relaxed);
-        const bool writing = found != kBusy && entry.key.compare_exchange_strong(found, kBusy, std::memory_order_relaxed);
+        std::uint32_t found = entry.values.Current(std::memory_order_relaxed);
+        const bool writing = found != kBusy && entry.values.TryOpen(found, kBusy);
         if (writing)
             entry.computing.store(key, std::memory_order_relaxed);
         const SineCosine value{sinl(angle), cosl(angle)};
-        if (writing) {
-            std::atomic_thread_fence(std::memory_order_release);
-            const std::array<std::uint64_t, 3> words = Packed(value);
-            for (int w = 0; w < 3; ++w)
-                entry.words[w].store(words[w], std::memory_order_relaxed);
-            entry.key.store(key, std::memory_order_release);
-        }
+        if (writing)
+            entry.values.Publish(Packed(value), key);
         return value;
     }
 
@@ -132,18 +122,20 @@ private:
     static constexpr int kBits = 12;
     // Two NaNs: never an angle.
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu, kBusy = 0xFFFFFFFEu;
-    static constexpr std::size_t kBytes = 10;   // of an x87 extended value
+    static constexpr std::size_t kBytes = 10;   // of an x87 extended value: the sine's, then the cosine's
+    using Lock = SeqLock<std::uint32_t, 2 * kBytes / 4>;
+    using Values = Lock::Words;
 
-    static std::array<std::uint64_t, 3> Packed(const SineCosine& value)
+    static Values Packed(const SineCosine& value)
     {
-        std::array<std::uint64_t, 3> words{};
+        Values words{};
         unsigned char* bytes = reinterpret_cast<unsigned char*>(words.data());
         std::memcpy(bytes, &value.sine, kBytes);
         std::memcpy(bytes + kBytes, &value.cosine, kBytes);
         return words;
     }
 
-    static SineCosine Unpacked(const std::array<std::uint64_t, 3>& words)
+    static SineCosine Unpacked(const Values& words)
     {
         SineCosine value{0, 0};
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(words.data());
@@ -153,10 +145,10 @@ private:
     }
 
     struct alignas(32) Entry {
-        std::atomic<std::uint32_t> key{kEmpty};
-        std::atomic<std::uint32_t> computing{kEmpty};   // the angle being written, while key is kBusy
-        std::atomic<std::uint64_t> words[3];
+        Lock values{kEmpty};
+        std::atomic<std::uint32_t> computing{kEmpty};
     };
+    static_assert(sizeof(Entry) == 32, "an entry in half a cache line");
     Entry entries_[1 << kBits];
 };
 
@@ -332,16 +324,17 @@ bool Claim(ChunkClaim& claim, std::uint64_t number, bool byRunThread)
 }
 
 // What the refinement of a step leaves, done ahead by the worker whose chunk chose the
-// point, as the step would do it (the same call on a copy of what it reads). Its state is
-// sweep number << 2 | kStarted, kRefined or kFailed; the values are read as valid only
-// when the state is the same before and after (its worker may go on to a later sweep).
+// point, as the step would do it (the same call on a copy of what it reads): a sequence
+// lock (ahead/seqlock.h) written only by the worker of its chunk, read by the run's
+// thread. Its mark is sweep number << 2 | kStarted (writing), kRefined (the values are
+// there) or kFailed; the worker may go on to a later sweep, whose mark then differs.
 constexpr std::uint64_t kStarted = 1, kRefined = 2, kFailed = 3;
+// xRe, xIm, fRe, fIm of the evaluation, walkStepRe, walkStepIm, bestMisfit, trialMisfit of
+// the solver, as float bits; then the count of evaluations, low word first.
+constexpr int kRefinedWords = 10;
 struct alignas(64) RefinedAhead {
-    std::atomic<std::uint64_t> state{0};
-    // xRe, xIm, fRe, fIm of the evaluation, then walkStepRe, walkStepIm, bestMisfit,
-    // trialMisfit of the solver, as float bits.
-    std::atomic<std::uint32_t> words[8]{};
-    std::atomic<long long> evaluations{0};
+    using Lock = SeqLock<std::uint64_t, kRefinedWords>;
+    Lock values{0};
 };
 
 // What a refinement ahead reads, copied from the sweep before the chunk's result is
@@ -677,8 +670,7 @@ void RefineAhead(std::atomic<std::uint64_t>& bestKey, const RefineInput& in, int
         ;
     if (key >= seen)
         return;
-    box.state.store(in.sweep << 2 | kStarted, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    box.values.Open(in.sweep << 2 | kStarted);
 
     RunState& scratch = SolverScratch(in.coefficients.data(), in.degree);
     scratch.condition.xrStep = in.xrStep;
@@ -692,17 +684,20 @@ void RefineAhead(std::atomic<std::uint64_t>& bestKey, const RefineInput& in, int
         KnownValues known(scratch);
         known.Add(in.seedRe, in.seedIm, in.f);   // the chosen candidate's value, as the step adds it
         LevelSearch(scratch, known);
-    } catch (const RuntimeFault&) {
-        box.state.store(in.sweep << 2 | kFailed, std::memory_order_release);
+    } catch (...) {
+        box.values.Close(in.sweep << 2 | kFailed);   // a fault, or no memory: the step refines itself
         return;
     }
     const Single values[8] = {scratch.eval.xRe,          scratch.eval.xIm,         scratch.eval.fRe,
                               scratch.eval.fIm,          scratch.solver.walkStepRe, scratch.solver.walkStepIm,
                               scratch.solver.bestMisfit, scratch.solver.trialMisfit};
+    RefinedAhead::Lock::Words words;
     for (int k = 0; k < 8; ++k)
-        box.words[k].store(std::bit_cast<std::uint32_t>(values[k].f()), std::memory_order_relaxed);
-    box.evaluations.store(scratch.counters.evaluations, std::memory_order_relaxed);
-    box.state.store(in.sweep << 2 | kRefined, std::memory_order_release);
+        words[k] = std::bit_cast<std::uint32_t>(values[k].f());
+    const auto evaluations = std::uint64_t(scratch.counters.evaluations);
+    words[8] = std::uint32_t(evaluations);
+    words[9] = std::uint32_t(evaluations >> 32);
+    box.values.Publish(words, in.sweep << 2 | kRefined);
 }
 
 // A crew worker: chunk `chunk` of every sweep posted while its session lasts. It takes the
@@ -1043,7 +1038,7 @@ bool TakeRefinedAhead(RunState& r)
     const std::uint64_t started = chosen.sweep << 2 | kStarted, refined = chosen.sweep << 2 | kRefined;
     Clock::time_point since{};
     for (unsigned spins = 0;; ++spins) {
-        const std::uint64_t state = box.state.load(std::memory_order_acquire);
+        const std::uint64_t state = box.values.Current();
         if (state == refined)
             break;
         if (state != started)
@@ -1056,13 +1051,10 @@ bool TakeRefinedAhead(RunState& r)
         }
         CpuRelax();
     }
-    std::uint32_t words[8];
-    for (int k = 0; k < 8; ++k)
-        words[k] = box.words[k].load(std::memory_order_relaxed);
-    const long long evaluations = box.evaluations.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (box.state.load(std::memory_order_relaxed) != refined)
+    RefinedAhead::Lock::Words words;
+    if (!box.values.Read(refined, words))
         return false;
+    const auto evaluations = static_cast<long long>(std::uint64_t(words[9]) << 32 | words[8]);
     Evaluation& e = r.eval;
     SolverWork& w = r.solver;
     Single* const fields[8] = {&e.xRe, &e.xIm, &e.fRe, &e.fIm, &w.walkStepRe, &w.walkStepIm, &w.bestMisfit, &w.trialMisfit};
