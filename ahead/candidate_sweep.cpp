@@ -13,40 +13,6 @@
 #include "compute/polynomial.h"
 #include "ahead/worker_pool.h"
 
-// A candidate's offset in radians, as its direction's expression forms it (not rounded).
-Ext OffsetAngle(Single offset, Single pi) { return pi * offset / 180; }
-
-// The candidate's azimuth, wrapped into -pi .. pi.
-Single CandidateAzimuth(Single azimuth, Ext offsetAngle, Single pi)
-{
-    Single candidate = azimuth + offsetAngle;
-    if (candidate < -pi)
-        candidate = candidate + 2 * pi;
-    if (candidate > pi)
-        candidate = candidate - 2 * pi;
-    return candidate;
-}
-
-// The candidate's polar angle, folded into 0 .. pi (its azimuth unchanged).
-Single CandidatePolar(Single polarAngle, Ext offsetAngle, Single pi)
-{
-    Single candidate = polarAngle + offsetAngle;
-    if (candidate < 0)
-        candidate = -candidate;
-    if (candidate > pi)
-        candidate = 2 * pi - candidate;
-    return candidate;
-}
-
-// A full step within about 18 degrees of the f axis, a quarter step (fxStep / 4)
-// otherwise.
-Single StepLength(Single fxStep, Single quarterStep, Ext cosPolar)
-{
-    if (fabsl(cosPolar) < 0.95f)
-        return quarterStep;
-    return fxStep;
-}
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -163,7 +129,7 @@ std::uint32_t Bits(Single value) { return std::bit_cast<std::uint32_t>(value.f()
 // What the directions of a step's candidates are made from.
 struct DirectionInput {
     Single azimuth, polarAngle, traceF, fxStep, quarterStep, pi;
-    const std::array<Ext, 40>* offsetAngles;   // OffsetAngle of the 40 offsets, with this pi
+    const std::array<Ext, kOffsets>* offsetAngles;   // OffsetAngle of the offsets, with this pi
 
     std::array<std::uint32_t, 5> Key() const
     {
@@ -178,9 +144,9 @@ struct PolarSide {
     bool made = false;
     bool faulted = false;
     std::array<std::uint32_t, 4> key{};   // polarAngle, fxStep, pi, traceF
-    std::array<Single, 40> polar, stepLength, candidateF;
+    std::array<Single, kOffsets> polar, stepLength, candidateF;
     std::array<Ext, 40> stepSin;          // stepLength * sin(polar), as the point's expression forms it
-    std::array<Ext, 40> cosine;
+    std::array<Ext, kOffsets> cosine;
 };
 
 // How long a thread waits for an angle that another one is computing: a little more than
@@ -217,16 +183,16 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
             // computing is taken once that thread has remembered it (unless that takes
             // too long): a new angle costs the step one computation, not one per thread.
             AngleMemo& memo = TheAngleMemo();
-            const int begin = workerIndex() * 7 % 40;
+            const int begin = workerIndex() * 7 % kOffsets;
             const auto fill = [&](int j, const SineCosine& functions) {
                 side.stepLength[j] = StepLength(in.fxStep, in.quarterStep, functions.cosine);
                 side.stepSin[j] = side.stepLength[j] * functions.sine;
                 side.cosine[j] = functions.cosine;
             };
-            int deferred[40];
+            int deferred[kOffsets];
             int deferredCount = 0;
-            for (int n = 0; n < 40; ++n) {
-                const int j = (begin + n) % 40;
+            for (int n = 0; n < kOffsets; ++n) {
+                const int j = (begin + n) % kOffsets;
                 side.polar[j] = CandidatePolar(in.polarAngle, (*in.offsetAngles)[j], in.pi);
                 SineCosine functions;
                 if (memo.Find(side.polar[j], functions))
@@ -247,7 +213,7 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
                 fill(j, memo.Of(side.polar[j]));
             }
         }
-        for (int j = 0; j < 40; ++j)
+        for (int j = 0; j < kOffsets; ++j)
             side.candidateF[j] = in.traceF + side.stepLength[j] * side.cosine[j];
         side.faulted = false;
     } catch (const RuntimeFault&) {
@@ -256,7 +222,10 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
     return side;
 }
 
-constexpr int kGroups = 400;   // of a sweep: 1,600 candidates, four at a time
+constexpr int kGroupSize = 4;   // polar angles of one azimuth, evaluated at once
+static_assert(kOffsets % kGroupSize == 0, "a group never spans two azimuths");
+constexpr int kGroupsPerAzimuth = kOffsets / kGroupSize;
+constexpr int kGroups = kCandidates / kGroupSize;   // of a sweep
 
 // What a chunk of candidates leaves: its first smallest residual below the threshold
 // (polarIndex -1 when none) with that candidate's direction and point, and, in the chunk
@@ -531,8 +500,8 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
     out.polarIndex = -1;
     try {
         // The chunk's azimuths, their memo entries fetched while the polar side is made.
-        const int firstAzimuth = first / 10, endAzimuth = (end + 9) / 10;
-        std::array<Single, 40> azimuth;
+        const int firstAzimuth = first / kGroupsPerAzimuth, endAzimuth = (end + kGroupsPerAzimuth - 1) / kGroupsPerAzimuth;
+        std::array<Single, kOffsets> azimuth;
         AngleMemo& memo = TheAngleMemo();
         for (int i = firstAzimuth; i < endAzimuth; ++i) {
             azimuth[i] = CandidateAzimuth(in.azimuth, (*in.offsetAngles)[i], in.pi);
@@ -545,9 +514,9 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
             return;
         }
         // Local copies: the loop below then needs no memory that its stores could change.
-        const std::array<Single, 40> candidateF = side.candidateF;
-        const std::array<Ext, 40> stepSin = side.stepSin;
-        std::array<SineCosine, 40> functions;
+        const std::array<Single, kOffsets> candidateF = side.candidateF;
+        const std::array<Ext, kOffsets> stepSin = side.stepSin;
+        std::array<SineCosine, kOffsets> functions;
         for (int i = firstAzimuth; i < endAzimuth; ++i)
             functions[i] = memo.Of(azimuth[i]);
 
@@ -586,9 +555,9 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
         for (int azimuthIndex = firstAzimuth; azimuthIndex < endAzimuth; ++azimuthIndex) {
             const Ext cosAzimuth = functions[azimuthIndex].cosine;
             const Ext sinAzimuth = functions[azimuthIndex].sine;
-            const int groupEnd = std::min(end, azimuthIndex * 10 + 10);
-            for (int group = std::max(first, azimuthIndex * 10); group < groupEnd; ++group) {
-                const int polarFirst = group % 10 * 4;
+            const int groupEnd = std::min(end, (azimuthIndex + 1) * kGroupsPerAzimuth);
+            for (int group = std::max(first, azimuthIndex * kGroupsPerAzimuth); group < groupEnd; ++group) {
+                const int polarFirst = group % kGroupsPerAzimuth * kGroupSize;
                 for (int k = 0; k < 4; ++k) {
                     // Within range by the step's bounds, so rounded without a check.
                     xRe[k] = std::bit_cast<Single>(static_cast<float>(traceRe + stepSin[polarFirst + k] * cosAzimuth));
@@ -630,15 +599,15 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
             out.lastIm = xIm[3];
             out.lastFRe = f[3].re;
             out.lastFIm = f[3].im;
-            out.lastAzimuth = azimuth[39];
-            out.lastPolar = side.polar[39];
-            out.lastStepLength = side.stepLength[39];
-            out.lastCandidateF = candidateF[39];
+            out.lastAzimuth = azimuth[kLastOffset];
+            out.lastPolar = side.polar[kLastOffset];
+            out.lastStepLength = side.stepLength[kLastOffset];
+            out.lastCandidateF = candidateF[kLastOffset];
             out.lastResidual = residual;
-            out.lastCosine = side.cosine[39];
+            out.lastCosine = side.cosine[kLastOffset];
         }
         // The step refines its choice when the last candidate's polar angle says so.
-        if (ahead && !faulted && bestPolar >= 0 && fabsl(side.cosine[39]) > 0.2f) {
+        if (ahead && !faulted && bestPolar >= 0 && fabsl(side.cosine[kLastOffset]) > kRefineCosine) {
             ahead->wanted = true;
             ahead->sweep = sweep.number;
             ahead->residual = bestResidual;
@@ -904,7 +873,7 @@ void PostSweep(StepSweep& sweep)
 
 }  // namespace
 
-bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
+bool SweepCandidates(RunState& r, const std::array<Single, kOffsets>& offsets)
 {
     TraceState& t = r.trace;
     Evaluation& e = r.eval;
@@ -920,11 +889,11 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
 
     // The offsets in radians, the same for every step with the same pi.
     thread_local std::uint32_t anglesPi = 0xFFFFFFFFu;
-    thread_local std::array<Ext, 40> offsetAngles;
+    thread_local std::array<Ext, kOffsets> offsetAngles;
     if (Bits(t.pi) != anglesPi) {
         CancelPendingSweep();   // the sweeps read them
         WaitSweepsIdle();
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < kOffsets; ++i)
             offsetAngles[i] = OffsetAngle(offsets[i], t.pi);
         anglesPi = Bits(t.pi);
     }
@@ -974,8 +943,8 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
 
     // What the last candidate leaves.
     const SweepResult& last = *chosen[sweep.chunkCount - 1];
-    t.azimuthOffset = offsets[39];
-    t.polarOffset = offsets[39];
+    t.azimuthOffset = offsets[kLastOffset];
+    t.polarOffset = offsets[kLastOffset];
     t.candidateAzimuth = last.lastAzimuth;
     t.candidatePolar = last.lastPolar;
     r.search.fTolerance = last.lastStepLength;
@@ -985,7 +954,7 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     e.fIm = last.lastFIm;
     t.candidateF = last.lastCandidateF;
     t.residual = last.lastResidual;
-    r.counters.evaluations += 1600;
+    r.counters.evaluations += kCandidates;
     LastPolar() = {Bits(t.candidatePolar), last.lastCosine};
     if (best) {
         t.bestResidual = best->residual;
@@ -1001,7 +970,7 @@ bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets)
     if (workerThreads() > 1) {
         StepSweep& next = FreshSweep();
         PrepareSweep(next, r, degree, {t.bestAzimuth, t.bestPolar, t.nextPoint.f, fxStep, quarterStep, t.pi, &offsetAngles},
-                     100000000.0f);
+                     kInitialBestResidual);
         PostSweep(next);
     }
     return true;

@@ -1,24 +1,24 @@
 #pragma once
-// The candidate sweep of a trace step, all 1,600 candidates at once on the worker threads,
-// with what it leaves for the rest of the step.
+// The trace's one hook into the work done ahead (compute/trace.cpp includes nothing else
+// of it): the candidate sweep of a step, all its candidates at once on the worker
+// threads, and the refinement of its choice done ahead. With work ahead off
+// (workAhead()), the trace calls none of these and runs its plain loops.
+//
+// Order within a step, as TraceStep calls them: SweepCandidates; then, when the step
+// refines, TakeRefinedAhead or AddChosenValue and the step's own LevelSearch; then
+// ReleaseNextSweep when the trace goes on, or CancelNextSweep when it ends (a fault
+// included). Everything they leave in the run's records is what the plain loops leave.
 #include <array>
 
-#include "records/run_state.h"
+#include "ahead/work_ahead.h"
 #include "compute/solvers.h"
-
-// A candidate's direction, as ExamineCandidate and the sweep take it: the offset in
-// radians (pi * offset / 180, not rounded), the azimuth wrapped into -pi .. pi, the polar
-// angle folded into 0 .. pi, and the step length (fxStep within about 18 degrees of the f
-// axis, quarterStep = fxStep / 4 otherwise).
-Ext OffsetAngle(Single offset, Single pi);
-Single CandidateAzimuth(Single azimuth, Ext offsetAngle, Single pi);
-Single CandidatePolar(Single polarAngle, Ext offsetAngle, Single pi);
-Single StepLength(Single fxStep, Single quarterStep, Ext cosPolar);
+#include "compute/trace_directions.h"
+#include "records/run_state.h"
 
 // The sweep of a step: the same choice and the same fields as ExamineCandidate for every
 // candidate in sweep order. False, with nothing changed, when a candidate would raise a
 // fault (or a point could leave the float range): the plain sweep then runs, and raises it.
-bool SweepCandidates(RunState& r, const std::array<Single, 40>& offsets);
+bool SweepCandidates(RunState& r, const std::array<Single, kOffsets>& offsets);
 
 // After a sweep: cos(trace.candidatePolar), as the sweep took it.
 Ext CandidatePolarCosine(const RunState& r);

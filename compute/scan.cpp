@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
 #include "compute/polynomial.h"
+#include "compute/curve_ends.h"
 #include "compute/solvers.h"
 #include "compute/trace.h"
+#include "ahead/work_ahead.h"
 #include "ahead/worker_pool.h"
 #include "plot/view.h"
 
@@ -577,32 +580,6 @@ private:
 
 }  // namespace
 
-void FindDuplicate(RunState& r)
-{
-    SearchState& s = r.search;
-    const CurveEndList& list = r.curveEnds;
-    const Evaluation& e = r.eval;
-    s.duplicateFound = 0.0L;
-    // Every entry is visited, also after a match.
-    for (s.listIndex = 1.0L; s.listIndex <= list.curveEndCount; s.listIndex = s.listIndex + 1) {
-        if (fabsl(list.curveEndRe(s.listIndex) - e.xRe) < 3 * s.scanStepRe
-            && fabsl(list.curveEndIm(s.listIndex) - e.xIm) < 3 * s.scanStepIm)
-            s.duplicateFound = 1.0L;
-    }
-}
-
-void AppendCurveEnd(RunState& r)
-{
-    CurveEndList& list = r.curveEnds;
-    list.curveEndCount = list.curveEndCount + 1;
-    list.curveEndRe(list.curveEndCount) = r.eval.xRe;   // the 101st entry is error 9
-    list.curveEndIm(list.curveEndCount) = r.eval.xIm;
-    r.cells = {0.0L, 9.0L, 21.0L};
-    EraseTextCells(r);
-    r.cells = {0.0L, 10.0L, 21.0L};
-    EraseTextCells(r);
-}
-
 void GridScan(RunState& r)
 {
     SearchState& s = r.search;
@@ -617,7 +594,9 @@ void GridScan(RunState& r)
     // Columns and rows in half steps; the coordinates are accumulated sums.
     const Single columnLimit = sc.xrMax + s.scanStepRe;
     const Single columnStep = 0.5L * s.scanStepRe;
-    GridAhead ahead;
+    std::optional<GridAhead> ahead;   // none when the run does no work ahead
+    if (workAhead())
+        ahead.emplace();
     bool aheadKnown = false;
     std::size_t column = 0;
     s.gridRe = sc.xrMin;
@@ -629,9 +608,9 @@ void GridScan(RunState& r)
 
         const Single rowLimit = sc.xiMax + s.scanStepIm;
         const Single rowStep = 0.5L * s.scanStepIm;
-        if (column == 0)
-            aheadKnown = ahead.Prepare(r, rowLimit, rowStep, columnLimit, columnStep);
-        if (!aheadKnown || !ahead.Visit(r, column)) {
+        if (column == 0 && ahead)
+            aheadKnown = ahead->Prepare(r, rowLimit, rowStep, columnLimit, columnStep);
+        if (!aheadKnown || !ahead->Visit(r, column)) {
             s.gridIm = s.scanStepIm;
             do {
                 VisitGridPoint(r);

@@ -1,9 +1,6 @@
 #pragma once
 #include "records/run_state.h"
 
+// The grid scan: every grid point in half steps, column by column, its candidate starts
+// recorded in the curve end list and traced.
 void GridScan(RunState& r);
-// Appends (eval.xRe, eval.xIm) to the curve end list and blanks two rows of text cells.
-void AppendCurveEnd(RunState& r);
-// search.duplicateFound := 1 when (eval.xRe, eval.xIm) lies within three scan steps of
-// an entry of the curve end list in both coordinates (strictly), else 0.
-void FindDuplicate(RunState& r);

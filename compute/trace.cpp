@@ -1,10 +1,11 @@
 #include "compute/trace.h"
 
 #include "ahead/candidate_sweep.h"
+#include "compute/curve_ends.h"
 #include "compute/polynomial.h"
-#include "compute/scan.h"
 #include "compute/solvers.h"
 #include "plot/view.h"
+#include "records/checks.h"
 
 namespace {
 
@@ -67,10 +68,11 @@ bool LeftTheBox(const RunState& r)
 
 // Ends the next step's sweep, posted ahead, when a step ends otherwise than by going on.
 struct NextSweepGuard {
+    bool ahead;
     bool goesOn = false;
     ~NextSweepGuard()
     {
-        if (!goesOn)
+        if (ahead && !goesOn)
             CancelNextSweep();
     }
 };
@@ -84,6 +86,7 @@ bool SamePoint(const ModelPoint& a, const ModelPoint& b)
 // is (0, 0, 0), when the list is empty) in every coordinate.
 void StoreTracePoint(RunState& r)
 {
+    QUENZEL_ASSERT(onRunThread());   // the list belongs to the run's thread
     ResultPointList& list = r.results;
     const ModelPoint& next = r.trace.nextPoint;
     if (fabsl(list.resultRe(list.resultCount) - next.re) > 0.01f
@@ -98,9 +101,9 @@ void StoreTracePoint(RunState& r)
 
 }  // namespace
 
-std::array<Single, 40> CandidateOffsets()
+std::array<Single, kOffsets> CandidateOffsets()
 {
-    std::array<Single, 40> offsets;
+    std::array<Single, kOffsets> offsets;
     std::size_t count = 0;
     for (Single offset = -1.0L; offset <= 1; offset = offset + 0.05f)
         offsets.at(count++) = offset;
@@ -195,13 +198,16 @@ TraceEnd TraceStep(RunState& r)
 {
     Evaluation& e = r.eval;
     TraceState& t = r.trace;
-    static const std::array<Single, 40> offsets = CandidateOffsets();
+    static const std::array<Single, kOffsets> offsets = CandidateOffsets();
 
-    NextSweepGuard guard;
+    const bool ahead = workAhead();
+    NextSweepGuard guard{ahead};
     ++r.counters.traceSteps;
-    t.bestResidual = 100000000.0L;   // nextPoint and the best direction carry over
-    if (!SweepCandidates(r, offsets)) {
-        // The plain sweep raises the fault, where and as a step raises it.
+    t.bestResidual = kInitialBestResidual;   // nextPoint and the best direction carry over
+    const bool swept = ahead && SweepCandidates(r, offsets);
+    if (!swept) {
+        // The plain sweep; after a sweep ahead that gave up, it raises the fault, where and
+        // as a step raises it.
         for (const Single azimuthOffset : offsets) {
             t.azimuthOffset = azimuthOffset;
             for (const Single polarOffset : offsets) {
@@ -212,11 +218,14 @@ TraceEnd TraceStep(RunState& r)
     }
 
     // Decided by the last candidate's polar angle, not by the chosen one's.
-    if (fabsl(CandidatePolarCosine(r)) > 0.2f) {
+    const Ext cosPolar = swept ? CandidatePolarCosine(r) : cosl(t.candidatePolar);
+    if (fabsl(cosPolar) > kRefineCosine) {
         e.seedRe = t.nextPoint.re;
         e.seedIm = t.nextPoint.im;
         e.targetLevel = t.nextPoint.f;
-        if (!TakeRefinedAhead(r)) {
+        if (!swept) {
+            LevelSearch(r);
+        } else if (!TakeRefinedAhead(r)) {
             KnownValues known(r);
             AddChosenValue(r, known);   // its first evaluation: the chosen candidate's
             LevelSearch(r, known);
@@ -234,8 +243,10 @@ TraceEnd TraceStep(RunState& r)
     }
 
     // The trace goes on from nextPoint: the next step's sweep can start while this one draws.
-    ReleaseNextSweep(r);
-    guard.goesOn = true;
+    if (ahead) {
+        ReleaseNextSweep(r);
+        guard.goesOn = true;
+    }
 
     r.plot.point1 = t.nextPoint;
     r.plot.drawColor = 0.0L;
@@ -251,11 +262,14 @@ TraceEnd TraceStep(RunState& r)
 
 void TraceCurve(RunState& r)
 {
-    CancelNextSweep();   // one left by an earlier trace that ended by a fault
+    const bool ahead = workAhead();
+    if (ahead)
+        CancelNextSweep();   // one left by an earlier trace that ended by a fault
     StartTrace(r);
     for (long long steps = 0;; ++steps) {
         if (steps == r.traceStepLimit) {
-            CancelNextSweep();
+            if (ahead)
+                CancelNextSweep();
             AppendCurveEnd(r);   // as at the box, with the last evaluation's point
             return;
         }

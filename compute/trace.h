@@ -1,6 +1,5 @@
 #pragma once
-#include <array>
-
+#include "compute/trace_directions.h"
 #include "records/run_state.h"
 
 // Follows one curve from a classified start of the grid scan until it leaves the box
@@ -16,16 +15,12 @@ void StartTrace(RunState& r);
 // azimuth and polarAngle of trace.startDirection.
 void SetStartAngles(RunState& r);
 
-// The 40 offsets, in degrees, of a candidate direction from the current one: -1, then
-// each the single-precision sum of the one before and 0.05f, while at most 1.
-std::array<Single, 40> CandidateOffsets();
-
 // One candidate at trace.azimuthOffset, trace.polarOffset: its direction wrapped and
 // folded, its step length into search.fTolerance, its point evaluated (eval), its
 // candidateF and residual; it becomes nextPoint when strictly better than bestResidual.
 void ExamineCandidate(RunState& r);
 
 enum class TraceEnd { None, RealAxis, Box };
-// One step: the 1,600 candidates, the refinement, the two ends (a step that makes no
+// One step: the kCandidates candidates, the refinement, the two ends (a step that makes no
 // progress ends as at the box), the drawing, the storing and the advance.
 TraceEnd TraceStep(RunState& r);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "compute/curve_ends.h"
 #include "tests/compute_test_helpers.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+#include "ahead/work_ahead.h"
 #include "ahead/worker_pool.h"
 
 // The thread count for the scope of a test; the one before afterwards.
@@ -11,4 +12,16 @@ public:
 
 private:
     int before_;
+};
+
+// Work ahead on or off for the scope of a test; as before afterwards.
+class WorkAhead {
+public:
+    explicit WorkAhead(bool on) : before_(workAhead()) { setWorkAhead(on); }
+    ~WorkAhead() { setWorkAhead(before_); }
+    WorkAhead(const WorkAhead&) = delete;
+    WorkAhead& operator=(const WorkAhead&) = delete;
+
+private:
+    bool before_;
 };
