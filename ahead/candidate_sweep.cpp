@@ -218,6 +218,9 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
         side.faulted = false;
     } catch (const RuntimeFault&) {
         side.faulted = true;
+    } catch (...) {
+        side.made = false;   // not made: made again when asked again
+        throw;
     }
     return side;
 }
@@ -621,7 +624,9 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
             std::copy_n(coefficients, degree + 1, ahead->coefficients.begin());
         }
         out.nanoseconds = std::chrono::duration<float, std::nano>(Clock::now() - released).count();
-    } catch (const RuntimeFault&) {
+    } catch (...) {
+        // A fault, or no memory: the step takes the plain sweep on the run's thread, which
+        // raises what it raises there.
         out.faulted = true;
     }
     out.computed.store(sweep.number << 1, std::memory_order_release);
@@ -641,32 +646,32 @@ void RefineAhead(std::atomic<std::uint64_t>& bestKey, const RefineInput& in, int
         return;
     box.values.Open(in.sweep << 2 | kStarted);
 
-    RunState& scratch = SolverScratch(in.coefficients.data(), in.degree);
-    scratch.condition.xrStep = in.xrStep;
-    scratch.condition.xiStep = in.xiStep;
-    scratch.eval = Evaluation{};
-    scratch.eval.seedRe = in.seedRe;
-    scratch.eval.seedIm = in.seedIm;
-    scratch.eval.targetLevel = in.targetLevel;
-    scratch.counters.evaluations = 0;
     try {
+        RunState& scratch = SolverScratch(in.coefficients.data(), in.degree);
+        scratch.condition.xrStep = in.xrStep;
+        scratch.condition.xiStep = in.xiStep;
+        scratch.eval = Evaluation{};
+        scratch.eval.seedRe = in.seedRe;
+        scratch.eval.seedIm = in.seedIm;
+        scratch.eval.targetLevel = in.targetLevel;
+        scratch.counters.evaluations = 0;
         KnownValues known(scratch);
         known.Add(in.seedRe, in.seedIm, in.f);   // the chosen candidate's value, as the step adds it
         LevelSearch(scratch, known);
+
+        const Single values[8] = {scratch.eval.xRe,          scratch.eval.xIm,         scratch.eval.fRe,
+                                  scratch.eval.fIm,          scratch.solver.walkStepRe, scratch.solver.walkStepIm,
+                                  scratch.solver.bestMisfit, scratch.solver.trialMisfit};
+        RefinedAhead::Lock::Words words;
+        for (int k = 0; k < 8; ++k)
+            words[k] = std::bit_cast<std::uint32_t>(values[k].f());
+        const auto evaluations = std::uint64_t(scratch.counters.evaluations);
+        words[8] = std::uint32_t(evaluations);
+        words[9] = std::uint32_t(evaluations >> 32);
+        box.values.Publish(words, in.sweep << 2 | kRefined);
     } catch (...) {
         box.values.Close(in.sweep << 2 | kFailed);   // a fault, or no memory: the step refines itself
-        return;
     }
-    const Single values[8] = {scratch.eval.xRe,          scratch.eval.xIm,         scratch.eval.fRe,
-                              scratch.eval.fIm,          scratch.solver.walkStepRe, scratch.solver.walkStepIm,
-                              scratch.solver.bestMisfit, scratch.solver.trialMisfit};
-    RefinedAhead::Lock::Words words;
-    for (int k = 0; k < 8; ++k)
-        words[k] = std::bit_cast<std::uint32_t>(values[k].f());
-    const auto evaluations = std::uint64_t(scratch.counters.evaluations);
-    words[8] = std::uint32_t(evaluations);
-    words[9] = std::uint32_t(evaluations >> 32);
-    box.values.Publish(words, in.sweep << 2 | kRefined);
 }
 
 // A crew worker: chunk `chunk` of every sweep posted while its session lasts. It takes the

@@ -26,8 +26,9 @@ int machineCores();
 int workerIndex();
 
 // task(chunk) for every chunk from 0 to chunkCount - 1, on the worker threads and the
-// calling thread; returns when every chunk is done. A task must not throw and must not
-// start chunks itself.
+// calling thread; returns when every chunk is done. A task must not start chunks itself.
+// A task that throws (on any thread) is done again on the calling thread once the others
+// are done; what it throws there goes to the caller.
 struct ChunkTask {
     void (*call)(const void* object, int chunk);
     const void* object;
@@ -35,7 +36,8 @@ struct ChunkTask {
 void RunChunkTask(int chunkCount, ChunkTask task);
 
 // The chunks on the worker threads only, while the calling thread goes on; WaitChunks()
-// returns when they are done (doing those not yet begun). Any later RunChunks or
+// returns when they are done (doing those not yet begun, and those that threw, as
+// RunChunks). Any later RunChunks or
 // StartChunks waits for them first, unless the calling thread has left them
 // (LeaveChunks). With one thread the chunks run here and now. The task must stay valid
 // until they are done: until ChunksIdle says so, for chunks that were left.
@@ -53,7 +55,8 @@ void HelpChunks(ChunkTicket ticket);
 // Those chunks left to the threads that are doing them (after HelpChunks, every chunk
 // is done or being done): a thread that was stopped in the middle of one holds up
 // nothing else. Left without HelpChunks, a chunk that no thread has begun may run later,
-// or not at all once other chunks are started.
+// or not at all once other chunks are started. A chunk of a job left whose task threw is
+// not done again: its caller, finding its work not done, does it.
 void LeaveChunks(ChunkTicket ticket);
 // Whether every chunk of a job is done.
 bool ChunksIdle(ChunkTicket ticket);
@@ -70,6 +73,11 @@ public:
 private:
     double typicalNs_ = 20000;
 };
+// For tests: the nth task that a worker thread begins from now on throws std::bad_alloc
+// in place of running (0: none). Returns how many were left to go of the one set before
+// (0 once that one has thrown).
+int setWorkerTaskFailure(int nth);
+
 // For tests: one limit for every wait (zero: what is not done at once is done again);
 // negative: the estimates.
 void setChunkWaitLimit(std::chrono::nanoseconds limit);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -91,4 +92,57 @@ TEST(WorkerPool, LeftJobHoldsUpNothingElse)
     hold = false;
     EXPECT_TRUE(WaitUntil([&] { return ChunksIdle(ticket); }));
     EXPECT_TRUE(left.EachOnce());
+}
+
+// A task that throws on a worker (no memory for its scratch state, say) ends neither the
+// job nor the program: its chunk is done again on the calling thread, and every chunk is
+// done once. The failure is made to strike until it has struck a worker's task.
+TEST(WorkerPool, TaskThatFailsOnAWorkerIsDoneAgainHere)
+{
+    Threads scope(4);
+    for (const bool started : {false, true}) {
+        bool struck = false;
+        for (int job = 0; job < 500 && !struck; ++job) {
+            Counted counted(64);
+            const auto count = [&](int chunk) {
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+                ++counted.runs[chunk];
+            };
+            setWorkerTaskFailure(1 + job % 3);
+            if (started) {
+                StartChunks(64, count);
+                WaitChunks();
+            } else {
+                RunChunks(64, count);
+            }
+            struck = setWorkerTaskFailure(0) == 0;
+            ASSERT_TRUE(counted.EachOnce()) << (started ? "started" : "run") << ", job " << job;
+        }
+        EXPECT_TRUE(struck) << (started ? "started" : "run");
+    }
+}
+
+// A task that fails wherever it runs: the calling thread gets the exception, once every
+// other chunk is done, and the pool goes on with the next job.
+TEST(WorkerPool, TaskThatFailsAgainThrowsOnTheCallingThread)
+{
+    for (const int threads : {1, 4}) {
+        Threads scope(threads);
+        Counted counted(64);
+        const auto failing = [&](int chunk) {
+            if (chunk == 37)
+                throw std::bad_alloc();
+            ++counted.runs[chunk];
+        };
+        EXPECT_THROW(RunChunks(64, failing), std::bad_alloc) << threads << " threads";
+        EXPECT_EQ(counted.runs[37].load(), 0);
+        if (threads > 1) {
+            for (int chunk = 0; chunk < 64; ++chunk)
+                EXPECT_TRUE(chunk == 37 || counted.runs[chunk].load() == 1) << chunk;
+        }
+
+        Counted after(64);
+        RunChunks(64, [&](int chunk) { ++after.runs[chunk]; });
+        EXPECT_TRUE(after.EachOnce()) << threads << " threads";
+    }
 }
