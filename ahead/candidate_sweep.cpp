@@ -10,6 +10,7 @@
 
 #include "ahead/chunk_balance.h"
 #include "ahead/seqlock.h"
+#include "records/checks.h"
 #include "compute/polynomial.h"
 #include "ahead/worker_pool.h"
 
@@ -276,10 +277,8 @@ ChosenValue& TheChosenValue()
 }
 
 // Who does a chunk of a sweep: the number of the sweep, shifted up by one, its low bit set
-// when the run's thread took it. A thread reads a sweep only once it has claimed one of its
-// chunks, so a sweep each of whose chunks is claimed can take another step once the
-// workers that claimed one have stored their result. In a line of its own: mostly only the
-// worker that follows the chunk touches it.
+// when the run's thread took it (see the sweep's protocol at StepSweep). In a line of its
+// own: mostly only the worker that follows the chunk touches it.
 struct alignas(64) ChunkClaim {
     std::atomic<std::uint64_t> word{0};
 };
@@ -322,10 +321,29 @@ struct RefineInput {
     std::array<Single, 201> coefficients;
 };
 
+// The chunks of a sweep: at most one per bit of the masks of chunks below.
+constexpr int kMostChunks = ChunkBalance::kMaxChunks;
+static_assert(kMostChunks <= 64, "a chunk's bit in workersInside and doneHere");
+
 // A step's sweep. It can be posted before its trace point is known: its chunks then make
 // their directions (which depend on the step's direction and f only) while the run's
 // thread refines the step before, and wait until that thread releases the point (or
 // cancels the sweep: the trace has ended).
+//
+// The sweep's protocol. The run's thread writes the fields from `directions` to
+// `coefficients` only while no other thread can read the sweep (FreshSweep), and then
+// publishes its number in the crew's line (a release; the workers read it with acquire).
+// A thread reads those fields only after it has claimed a chunk of that number (claims[c]:
+// a compare-exchange, acq_rel, by any thread; a number only rises). The point comes later
+// in `release`: traceRe, traceIm and `at` first, then `word` (a release; the chunk reads it
+// with acquire before the point). The thread that claimed chunk c alone writes results[c]
+// and stores its `computed` last (a release); the run's thread reads the result only after
+// an acquire of `computed` that shows the sweep's number. `redone`, `settled`,
+// `workersInside`, `doneHere`, `pending`, `released` and `postedAt` are the run's thread's
+// own. The sweep is taken for another number only when every chunk is claimed (the run's
+// thread claims those left) and every worker that claimed one has stored its `computed`
+// (SweepIdle, with acquire): nobody else reads it then. `best.key` is a hint only (which
+// worker refines ahead), lowered by the workers with relaxed operations.
 struct StepSweep {
     // Written by the run's thread before the job is posted; what a chunk reads first.
     DirectionInput directions;
@@ -334,7 +352,7 @@ struct StepSweep {
     float threshold = 0;   // bestResidual at the start of the step
     int chunkCount = 0;
     std::uint64_t number = 0;
-    std::array<int, ChunkBalance::kMaxChunks + 1> bounds{};   // chunk c: the groups from bounds[c] to bounds[c + 1]
+    std::array<int, kMostChunks + 1> bounds{};   // chunk c: the groups from bounds[c] to bounds[c + 1]
     std::array<Single, 201> coefficients{};   // a copy: the job reads nothing of the run
     // The release: number << 2 | state (1 go, 2 cancelled), after the point.
     struct alignas(64) {
@@ -356,9 +374,9 @@ struct StepSweep {
             __builtin_prefetch(line);
         __builtin_prefetch(&release);
     }
-    ChunkClaim claims[40];
-    SweepResult results[40];
-    SweepResult redone[40];   // chunks done on the run's thread: of workers away, or again while a stopped one holds them
+    ChunkClaim claims[kMostChunks];
+    SweepResult results[kMostChunks];
+    SweepResult redone[kMostChunks];   // chunks done on the run's thread: of workers away, or again while a stopped one holds them
     // The run's thread's account of who may still read this sweep: every chunk of it is
     // claimed (`settled`), and the workers that claimed the chunks in `workersInside` may
     // not have stored their result.
@@ -378,8 +396,12 @@ constexpr std::uint64_t kGo = 1, kCancelled = 2;
 // then computes it itself): far longer than a refinement takes.
 constexpr auto kReleaseWait = std::chrono::milliseconds(2);
 
-// What the crew follows: the number of the sweep posted last, and the crew's session (0
-// when it follows none), in one line that only the run's thread writes.
+// What the crew follows, in one line that only the run's thread writes: the number of the
+// sweep posted last (stored with release once the sweep is ready, read by the crew with
+// acquire), and the crew's session (0 when it follows none; a crew worker reads it with
+// acquire when it joins, and leaves when it changes). A crew worker that leaves on its own
+// counts itself in `departures` (relaxed: it only tells the run's thread to start a crew
+// anew).
 struct alignas(64) CrewLine {
     std::atomic<std::uint64_t> posted{0};
     std::atomic<std::uint32_t> session{0};
@@ -410,16 +432,16 @@ struct Sweeps {
     int crewThreads = 0;
     std::uint32_t lastSession = 0;
     Clock::time_point lastPost{};
-    RefinedAhead refined[40];   // by chunk, each written only by the worker of that chunk
+    RefinedAhead refined[kMostChunks];   // by chunk, each written only by the worker of that chunk
     ChunkBalance balance;
 };
 
 // The crew: a worker for each chunk of a sweep but the run's thread's.
-int CrewSize() { return std::clamp(workerThreads() - 1, 1, 40); }
+int CrewSize() { return std::clamp(workerThreads() - 1, 1, kMostChunks); }
 
 // A sweep's chunks: the crew's and, after them, one of the run's thread, which would
 // otherwise only wait for the crew (with one thread, its only chunk).
-int SweepChunkCount() { return workerThreads() == 1 ? 1 : std::min(CrewSize() + 1, 40); }
+int SweepChunkCount() { return workerThreads() == 1 ? 1 : std::min(CrewSize() + 1, kMostChunks); }
 // The run's thread's chunk of a posted sweep; -1 when it has none.
 int OwnChunk(const StepSweep& sweep) { return sweep.chunkCount > CrewSize() ? CrewSize() : -1; }
 
@@ -498,6 +520,7 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
     out.nanoseconds = 0;
     const int first = sweep.bounds[chunk];
     const int end = sweep.bounds[chunk + 1];
+    QUENZEL_ASSERT(chunk >= 0 && chunk < sweep.chunkCount && first < end && end <= kGroups);
     const DirectionInput& in = sweep.directions;
     out.faulted = false;
     out.polarIndex = -1;
@@ -786,7 +809,7 @@ void DoOwnChunk(StepSweep& sweep)
 // holds beyond the limit (stopped in the middle of it; a chunk that gave up waiting for
 // its point) is done again here. Either goes into `redone`: the same values, while a
 // worker that holds the chunk finishes it for nobody.
-void CollectChunks(StepSweep& sweep, std::array<const SweepResult*, 40>& chosen)
+void CollectChunks(StepSweep& sweep, std::array<const SweepResult*, kMostChunks>& chosen)
 {
     const std::uint64_t computed = sweep.number << 1;
     thread_local ChunkWait wait;
@@ -880,6 +903,7 @@ void PostSweep(StepSweep& sweep)
 
 bool SweepCandidates(RunState& r, const std::array<Single, kOffsets>& offsets)
 {
+    QUENZEL_ASSERT(workerIndex() == 0);   // the sweeps' own fields are the run's thread's
     TraceState& t = r.trace;
     Evaluation& e = r.eval;
     TheChosenValue().known = false;
@@ -920,7 +944,7 @@ bool SweepCandidates(RunState& r, const std::array<Single, kOffsets>& offsets)
         PostSweep(*posted);
     }
     StepSweep& sweep = *posted;
-    std::array<const SweepResult*, 40> chosen;
+    std::array<const SweepResult*, kMostChunks> chosen;
     DoOwnChunk(sweep);
     CollectChunks(sweep, chosen);
     sweep.pending = false;
@@ -1002,6 +1026,7 @@ constexpr auto kRefineWait = std::chrono::microseconds(5);
 
 bool TakeRefinedAhead(RunState& r)
 {
+    QUENZEL_ASSERT(workerIndex() == 0);
     const ChosenValue& chosen = TheChosenValue();
     const ModelPoint& next = r.trace.nextPoint;
     if (!chosen.known || chosen.chunk < 0 || workerThreads() == 1 || Bits(chosen.re) != Bits(next.re)
@@ -1040,6 +1065,7 @@ bool TakeRefinedAhead(RunState& r)
 
 void ReleaseNextSweep(const RunState& r)
 {
+    QUENZEL_ASSERT(workerIndex() == 0);
     StepSweep& sweep = CurrentSweep();
     if (sweep.pending && !sweep.released)
         ReleaseSweep(sweep, r.trace.nextPoint.re, r.trace.nextPoint.im);
@@ -1047,6 +1073,7 @@ void ReleaseNextSweep(const RunState& r)
 
 void CancelNextSweep()
 {
+    QUENZEL_ASSERT(workerIndex() == 0);
     CancelPendingSweep();
     EndCrew(TheSweeps());
 }
