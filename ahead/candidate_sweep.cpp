@@ -316,7 +316,7 @@ struct RefineInput {
     float residual = 0;
     Single seedRe, seedIm, targetLevel;
     ComplexValue f;
-    Single xrStep, xiStep;
+    SearchCondition condition;
     int degree = 0;
     std::array<Single, 201> coefficients;
 };
@@ -348,7 +348,7 @@ struct StepSweep {
     // Written by the run's thread before the job is posted; what a chunk reads first.
     DirectionInput directions;
     int degree = 0;
-    Single xrStep, xiStep;   // of the search condition, for a refinement ahead
+    SearchCondition condition;   // for a refinement ahead
     float threshold = 0;   // bestResidual at the start of the step
     int chunkCount = 0;
     std::uint64_t number = 0;
@@ -641,8 +641,7 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
             ahead->seedIm = bestIm;
             ahead->targetLevel = candidateF[bestPolar];
             ahead->f = bestF;
-            ahead->xrStep = sweep.xrStep;
-            ahead->xiStep = sweep.xiStep;
+            ahead->condition = sweep.condition;
             ahead->degree = degree;
             std::copy_n(coefficients, degree + 1, ahead->coefficients.begin());
         }
@@ -670,9 +669,8 @@ void RefineAhead(std::atomic<std::uint64_t>& bestKey, const RefineInput& in, int
     box.values.Open(in.sweep << 2 | kStarted);
 
     try {
-        RunState& scratch = SolverScratch(in.coefficients.data(), in.degree);
-        scratch.condition.xrStep = in.xrStep;
-        scratch.condition.xiStep = in.xiStep;
+        // The step's LevelSearch reads no grid point and no tolerance.
+        RunState& scratch = SolverScratch({in.coefficients.data(), in.degree, in.condition, 0.0L, 0.0L, 0.0L});
         scratch.eval = Evaluation{};
         scratch.eval.seedRe = in.seedRe;
         scratch.eval.seedIm = in.seedIm;
@@ -853,8 +851,7 @@ void PrepareSweep(StepSweep& sweep, const RunState& r, int degree, const Directi
     sweep.directions = directions;
     sweep.degree = degree;
     std::copy_n(r.definition.coefficients.data(), sweep.degree + 1, sweep.coefficients.begin());
-    sweep.xrStep = r.condition.xrStep;
-    sweep.xiStep = r.condition.xiStep;
+    sweep.condition = r.condition;
     sweep.threshold = threshold;
     sweep.best.key.store(~std::uint64_t(0), std::memory_order_relaxed);
     sweep.chunkCount = SweepChunkCount();
@@ -926,7 +923,7 @@ bool SweepCandidates(RunState& r, const std::array<Single, kOffsets>& offsets)
             offsetAngles[i] = OffsetAngle(offsets[i], t.pi);
         anglesPi = Bits(t.pi);
     }
-    const Single quarterStep = fxStep / 4;
+    const Single quarterStep = QuarterStep(fxStep);
     const DirectionInput input{t.azimuth, t.polarAngle, t.tracePoint.f, fxStep, quarterStep, t.pi, &offsetAngles};
 
     // The sweep posted by the step before, released with this step's point, or a new one.

@@ -170,13 +170,17 @@ void KnownValues::Ahead(const Single* re, const Single* im, int count)
         Add(batchRe[k], batchIm[k], values[k]);
 }
 
-RunState& SolverScratch(const Single* coefficients, int degree)
+RunState& SolverScratch(const SolverReads& reads)
 {
     thread_local RunState scratch;
     if (scratch.definition.coefficients.upper() != 200)
         scratch.definition.coefficients.allocate(200);   // as the run's table
-    std::copy_n(coefficients, degree + 1, scratch.definition.coefficients.data());
-    scratch.definition.degree = degree;
+    std::copy_n(reads.coefficients, reads.degree + 1, scratch.definition.coefficients.data());
+    scratch.definition.degree = reads.degree;
+    scratch.condition = reads.condition;
+    scratch.search.gridRe = reads.gridRe;
+    scratch.search.gridIm = reads.gridIm;
+    scratch.search.fTolerance = reads.fTolerance;
     return scratch;
 }
 

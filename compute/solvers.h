@@ -38,10 +38,20 @@ private:
     bool degreeKnown_;   // else nothing is evaluated ahead
 };
 
-// This thread's own run state for a solver run done ahead on a copy (a worker's): the
-// polynomial of `degree` copied in, the rest as the caller sets what the solver reads.
-// One per thread, shared by its callers (none holds it across another's use).
-RunState& SolverScratch(const Single* coefficients, int degree);
+// What the solvers, and the refinements made of them (the scan's RefineGridPoint, the
+// trace step's LevelSearch), read of a run besides eval and solver: the polynomial, the
+// search condition, and the scan's grid point (RealValueSearch's band) and tolerance.
+// The same calls on a state that holds a copy of these give the same values.
+struct SolverReads {
+    const Single* coefficients;   // 0 .. degree
+    int degree;
+    SearchCondition condition;
+    Single gridRe, gridIm, fTolerance;
+};
+
+// This thread's own run state for a solver run done ahead on a copy (a worker's), holding
+// `reads`. One per thread, shared by its callers (none holds it across another's use).
+RunState& SolverScratch(const SolverReads& reads);
 
 void LevelSearch(RunState& r);
 void RealValueSearch(RunState& r);

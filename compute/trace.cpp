@@ -176,7 +176,7 @@ void ExamineCandidate(RunState& r)
     const Ext cosPolar = cosl(t.candidatePolar);
     const Ext sinPolar = sinl(t.candidatePolar);
 
-    const Single quarterStep = r.condition.fxStep / 4;
+    const Single quarterStep = QuarterStep(r.condition.fxStep);
     r.search.fTolerance = StepLength(r.condition.fxStep, quarterStep, cosPolar);
     const Single h = r.search.fTolerance;
 
@@ -262,6 +262,7 @@ TraceEnd TraceStep(RunState& r)
 
 void TraceCurve(RunState& r)
 {
+    QUENZEL_ASSERT(onRunThread());   // a trace decides, draws and stores on the run's thread only
     const bool ahead = workAhead();
     if (ahead)
         CancelNextSweep();   // one left by an earlier trace that ended by a fault

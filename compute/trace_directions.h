@@ -48,8 +48,11 @@ inline Single CandidatePolar(Single polarAngle, Ext offsetAngle, Single pi)
     return candidate;
 }
 
+// The shorter of a step's two lengths.
+inline Single QuarterStep(Single fxStep) { return fxStep / 4; }
+
 // The step length: fxStep within about 18 degrees of the f axis, a quarter step
-// (quarterStep = fxStep / 4) otherwise.
+// (quarterStep = QuarterStep(fxStep)) otherwise.
 inline Single StepLength(Single fxStep, Single quarterStep, Ext cosPolar)
 {
     if (fabsl(cosPolar) < 0.95f)
