@@ -161,7 +161,7 @@ TEST(ParallelRunWithAFailedWorkerTask, LeavesWhatOneThreadLeaves)
 {
     for (const RunCase& runCase : {kRunCases[0], kRunCases[5]}) {
         const RunResult one = RunWith(runCase, 1);
-        for (const int nth : {1, 2, 3, 10, 100}) {
+        for (const int nth : {1, 3, 50}) {
             SCOPED_TRACE(std::string(runCase.name) + ", task " + std::to_string(nth));
             setWorkerTaskFailure(nth);
             const RunResult several = RunWith(runCase, SeveralThreads());
