@@ -420,9 +420,6 @@ private:
     }
 
     alignas(64) std::atomic<std::uint64_t> posted_{0};
-    std::mutex failedMutex_;
-    std::vector<std::pair<std::uint32_t, int>> failed_;
-    std::atomic<bool> failedAny_{false};
     // The run's thread's own: written between jobs.
     alignas(64) Posted current_{};
     bool pending_ = false;
@@ -434,6 +431,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<std::thread> threads_;
+    std::mutex failedMutex_;
+    std::vector<std::pair<std::uint32_t, int>> failed_;
+    std::atomic<bool> failedAny_{false};
 };
 
 int gThreads = CoresOfMachine();
