@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${QUENZEL_JOBS:-$(nproc)}
-threaded='WorkerPool|CandidateSweep|ChunkBalance|Scan|Trace|Parallel|Differential|PlainAhead'
+threaded='SeqLock|WorkerPool|CandidateSweep|ChunkBalance|Scan|Trace|Parallel|Differential|PlainAhead'
 
 checked() {   # folder, sanitizer, ctest's selection
     local folder=$1 sanitize=$2
