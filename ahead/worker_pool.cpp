@@ -123,6 +123,9 @@ struct alignas(64) Record {
 // For tests: a countdown to the worker task that throws (0: none).
 std::atomic<int> gFailingTask{0};
 
+// For tests: called by a worker between reading a posted job and joining it.
+std::atomic<void (*)(int)> gJoinHook{nullptr};
+
 bool FailsForTest()
 {
     int left = gFailingTask.load(std::memory_order_relaxed);
@@ -389,6 +392,8 @@ private:
             const std::uint64_t word = posted_.load(std::memory_order_acquire);
             if (word != seen) {
                 seen = word;
+                if (void (*const hook)(int) = gJoinHook.load(std::memory_order_relaxed))
+                    hook(self);
                 Join(self, word);
                 spins = 0;
                 idleSince = Clock::now();
@@ -494,6 +499,8 @@ int machineCores() { return CoresOfMachine(); }
 int workerIndex() { return tWorkerIndex; }
 
 int setWorkerTaskFailure(int nth) { return gFailingTask.exchange(nth); }
+
+void setWorkerJoinHook(void (*hook)(int worker)) { gJoinHook.store(hook); }
 
 void RunChunkTask(int chunkCount, ChunkTask task)
 {

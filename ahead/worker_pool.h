@@ -78,6 +78,10 @@ private:
 // (0 once that one has thrown).
 int setWorkerTaskFailure(int nth);
 
+// For tests: called by a worker after it has read a posted job and before it joins it
+// (nullptr: nothing), so that a test can hold workers in that window.
+void setWorkerJoinHook(void (*hook)(int worker));
+
 // For tests: one limit for every wait (zero: what is not done at once is done again);
 // negative: the estimates.
 void setChunkWaitLimit(std::chrono::nanoseconds limit);

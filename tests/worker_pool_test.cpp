@@ -146,3 +146,78 @@ TEST(WorkerPool, TaskThatFailsAgainThrowsOnTheCallingThread)
         EXPECT_TRUE(after.EachOnce()) << threads << " threads";
     }
 }
+
+namespace {
+
+std::atomic<bool> gHolding{false};
+std::atomic<int> gHeld{0};
+
+void HoldWorker(int)
+{
+    if (!gHolding.load())
+        return;
+    ++gHeld;
+    while (gHolding.load())
+        std::this_thread::yield();
+}
+
+// The workers held at the next job they read, until Release (at the latest at the end of
+// the scope).
+class HeldWorkers {
+public:
+    HeldWorkers()
+    {
+        gHeld = 0;
+        gHolding = true;
+        setWorkerJoinHook(HoldWorker);
+    }
+    ~HeldWorkers() { Release(); }
+    HeldWorkers(const HeldWorkers&) = delete;
+    HeldWorkers& operator=(const HeldWorkers&) = delete;
+    int Held() const { return gHeld.load(); }
+    void Release()
+    {
+        setWorkerJoinHook(nullptr);
+        gHolding = false;
+    }
+};
+
+}  // namespace
+
+// A worker held between reading a job and joining it, while the jobs after it take every
+// record in turn (the held job's record too): once let go, it runs no chunk of another
+// job's task. The held job is left with a range nobody claimed, and the jobs after it have
+// one range each, so the held job's second range still looks open to a late worker.
+TEST(WorkerPool, LateWorkerRunsNoOtherJobsTask)
+{
+    Threads scope(3);
+    RunChunks(64, [](int) {});   // the workers are up
+    HeldWorkers holding;
+    std::atomic<int> heldJobRuns{0};
+    const auto heldJob = [&](int) { ++heldJobRuns; };
+    const ChunkTicket held = StartChunks(2, heldJob);
+    ASSERT_TRUE(WaitUntil([&] { return holding.Held() == 2; }));
+    LeaveChunks(held);
+
+    std::atomic<int> wrongChunks{0};
+    const auto oneChunk = [&](int chunk) {
+        if (chunk != 0)
+            ++wrongChunks;
+    };
+    for (int job = 0; job < 300; ++job) {
+        StartChunks(1, oneChunk);
+        WaitChunks();
+    }
+    holding.Release();
+    // Both workers in a later job, so both are done with the held one.
+    std::atomic<int> inLater{0};
+    const auto meet = [&](int) {
+        ++inLater;
+        WaitUntil([&] { return inLater.load() == 2; });
+    };
+    StartChunks(2, meet);
+    EXPECT_TRUE(WaitUntil([&] { return inLater.load() == 2; }));
+    WaitChunks();
+    EXPECT_EQ(wrongChunks.load(), 0);
+    EXPECT_LE(heldJobRuns.load(), 2);
+}
