@@ -24,20 +24,19 @@ namespace {
 // The values a counting loop's variable takes (start, then each sum rounded, while the
 // loop goes on) and the value it ends with. False when a sum would leave the float range
 // (the loop itself raises that fault) or there would be more than `most` values.
-bool LoopValues(Single start, Single limit, Single step, std::size_t most, std::vector<float>& values,
-                float& after)
+bool LoopValues(const ScanLoop& loop, std::size_t most, std::vector<float>& values, float& after)
 {
     values.clear();
-    float variable = start.f();
+    float variable = loop.start.f();
     for (;;) {
         if (values.size() == most)
             return false;
         values.push_back(variable);
-        const Ext sum = Ext(variable) + step;
+        const Ext sum = Ext(variable) + loop.step;
         if (!(fabsl(sum) < kBeyondSingle))
             return false;
         variable = static_cast<float>(sum);
-        if (!LoopGoesOn(variable, limit, step)) {
+        if (!LoopGoesOn(variable, loop.limit, loop.step)) {
             after = variable;
             return true;
         }
@@ -62,13 +61,13 @@ void setGridAheadWorkerStall(std::chrono::nanoseconds stall)
     stallNanoseconds.store(stall.count(), std::memory_order_relaxed);
 }
 
-// The scan's work ahead: the grid evaluated ahead, a batch of columns at a time, on the worker threads: while
-// this thread visits the columns of one batch, the workers evaluate the next one. The
-// evaluations are pure, so taking them from here is the same as evaluating at the visit;
-// the gate and the candidate test are tried ahead with the tolerance of the moment, and
-// the visits skip the points that fail them while the tolerance is no larger (a trace
-// leaves it the same or a quarter: a smaller tolerance only narrows both tests). All
-// else happens in the visits, in the scan's order.
+// The scan's work ahead: the grid evaluated a batch of columns at a time, on the worker
+// threads: while this thread visits the columns of one batch, the workers evaluate the
+// next one. The evaluations are pure, so taking them from here is the same as evaluating
+// at the visit; the gate and the candidate test are tried ahead with the tolerance of the
+// moment, and the visits skip the points that fail them while the tolerance is no larger
+// (a trace leaves it the same or a quarter: a smaller tolerance only narrows both tests).
+// All else happens in the visits, in the scan's order.
 class GridAhead::Work {
 public:
     static constexpr int kColumns = 8;       // per batch: some 16,000 points at the initial ranges
@@ -94,12 +93,12 @@ public:
 
     // False when the rows or the columns cannot be known ahead (a sum beyond the float
     // range, or too many of them): then the plain loops run, and raise what they raise.
-    bool Prepare(const RunState& r, Single rowLimit, Single rowStep, Single columnLimit, Single columnStep)
+    bool Prepare(const RunState& r, const ScanLoop& rows, const ScanLoop& columns)
     {
         const std::size_t most = std::size_t(1) << 24;
         float columnsAfter;
-        if (!KnownDegree(r, degree_) || !LoopValues(r.search.scanStepIm, rowLimit, rowStep, most, rows_, rowsAfter_)
-            || !LoopValues(r.condition.xrMin, columnLimit, columnStep, most, columns_, columnsAfter))
+        if (!KnownDegree(r, degree_) || !LoopValues(rows, most, rows_, rowsAfter_)
+            || !LoopValues(columns, most, columns_, columnsAfter))
             return false;
         blocks_ = int((rows_.size() + kBlockRows - 1) / kBlockRows);
         const std::size_t columnBytes = std::size_t(blocks_) * sizeof(Block);
@@ -451,9 +450,9 @@ GridAhead::GridAhead() : work_(std::make_unique<Work>()) {}
 
 GridAhead::~GridAhead() = default;
 
-bool GridAhead::Prepare(const RunState& r, Single rowLimit, Single rowStep, Single columnLimit, Single columnStep)
+bool GridAhead::Prepare(const RunState& r, const ScanLoop& rows, const ScanLoop& columns)
 {
-    return work_->Prepare(r, rowLimit, rowStep, columnLimit, columnStep);
+    return work_->Prepare(r, rows, columns);
 }
 
 bool GridAhead::Visit(RunState& r, std::size_t column) { return work_->Visit(r, column); }

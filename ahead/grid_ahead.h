@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ahead/work_ahead.h"
+#include "compute/scan_steps.h"
 #include "records/run_state.h"
 
 class GridAhead {
@@ -21,10 +22,10 @@ public:
     GridAhead(const GridAhead&) = delete;
     GridAhead& operator=(const GridAhead&) = delete;
 
-    // At the scan's first column, with the rows' and the columns' loop bounds: false when
+    // At the scan's first column, with the loops of the rows and the columns: false when
     // the rows or the columns cannot be known ahead (a sum beyond the float range, or too
     // many of them); the plain loops then run, and raise what they raise.
-    bool Prepare(const RunState& r, Single rowLimit, Single rowStep, Single columnLimit, Single columnStep);
+    bool Prepare(const RunState& r, const ScanLoop& rows, const ScanLoop& columns);
     // The visits of the rows of column `column` (its index in the scan; search.gridRe its
     // value), gridIm left as the plain row loop leaves it; false when the column is not
     // the one expected: it is then visited the plain way.

@@ -142,35 +142,33 @@ void GridScan(RunState& r)
     r.curveEnds.curveEndCount = 0.0L;
 
     // Columns and rows in half steps; the coordinates are accumulated sums.
-    const Single columnLimit = sc.xrMax + s.scanStepRe;
-    const Single columnStep = 0.5L * s.scanStepRe;
+    const ScanLoop columns{sc.xrMin, sc.xrMax + s.scanStepRe, 0.5L * s.scanStepRe};
     std::optional<GridAhead> ahead;   // none when the run does no work ahead
     if (workAhead())
         ahead.emplace();
     bool aheadKnown = false;
     std::size_t column = 0;
-    s.gridRe = sc.xrMin;
+    s.gridRe = columns.start;
     do {
         p.point1.re = s.gridRe;     // progress mark above the plan view
         p.point1.im = 1.04f * sc.xiMax;
         p.drawColor = 0.0L;
         PlotPlanPoint(r);
 
-        const Single rowLimit = sc.xiMax + s.scanStepIm;
-        const Single rowStep = 0.5L * s.scanStepIm;
+        const ScanLoop rows{s.scanStepIm, sc.xiMax + s.scanStepIm, 0.5L * s.scanStepIm};
         if (column == 0 && ahead)
-            aheadKnown = ahead->Prepare(r, rowLimit, rowStep, columnLimit, columnStep);
+            aheadKnown = ahead->Prepare(r, rows, columns);
         if (!aheadKnown || !ahead->Visit(r, column)) {
-            s.gridIm = s.scanStepIm;
+            s.gridIm = rows.start;
             do {
                 VisitGridPoint(r);
-                s.gridIm = s.gridIm + rowStep;
-            } while (LoopGoesOn(s.gridIm, rowLimit, rowStep));
+                s.gridIm = s.gridIm + rows.step;
+            } while (LoopGoesOn(s.gridIm, rows.limit, rows.step));
         }
 
-        s.gridRe = s.gridRe + columnStep;
+        s.gridRe = s.gridRe + columns.step;
         ++column;
-    } while (LoopGoesOn(s.gridRe, columnLimit, columnStep));
+    } while (LoopGoesOn(s.gridRe, columns.limit, columns.step));
 
     // Erase the marks: full steps up to xrMax only.
     p.point1.im = 1.04f * sc.xiMax;

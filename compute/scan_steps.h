@@ -12,6 +12,11 @@ inline bool LoopGoesOn(Ext variable, Ext limit, Ext step)
     return step < 0 ? variable >= limit : variable <= limit;
 }
 
+// A counting loop of the scan: its variable from start, by step, while LoopGoesOn.
+struct ScanLoop {
+    Single start, limit, step;
+};
+
 enum class Route { Skip, LevelMax, LevelMin, Edge };
 
 // What the gate and the candidate test compare with (fixed for the scan).
