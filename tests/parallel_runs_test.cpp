@@ -160,11 +160,11 @@ TEST(ParallelRunRedone, LeavesWhatOneThreadLeaves)
 TEST(ParallelRunWithAFailedWorkerTask, LeavesWhatOneThreadLeaves)
 {
     for (const RunCase& runCase : {kRunCases[0], kRunCases[5]}) {
-        const RunResult one = RunWith(runCase, 1);
+        const auto one = RunWith(runCase, 1);
         for (const int nth : {1, 3, 50}) {
             SCOPED_TRACE(std::string(runCase.name) + ", task " + std::to_string(nth));
             setWorkerTaskFailure(nth);
-            const RunResult several = RunWith(runCase, SeveralThreads());
+            const auto several = RunWith(runCase, SeveralThreads());
             EXPECT_EQ(setWorkerTaskFailure(0), 0) << "the failure struck";
             ExpectSameRun(several, one);
         }
