@@ -47,6 +47,11 @@ int CoresOfMachine()
 //   the single order of those operations a poster that had already found the record empty
 //   would have posted a later job before that second read, so a worker inside a record
 //   always reads the task of the job it counted itself into.
+// - Record::closed: set (sequentially consistent) by the poster when it asks whether a job
+//   is idle, before it reads `inside`; a worker that counted itself in reads it after, and
+//   leaves if it names its job. So a job found idle (nobody inside) stays idle: nobody who
+//   comes later takes a chunk of it, and its caller may reuse what its task reads.
+// - Record::job, Record::idleJob: the poster's own.
 // - Slot::next: claims (acq_rel compare-exchange), by any thread inside the job; reset by
 //   the poster between jobs.
 // - Slot::finished: counted by the thread that did a chunk (acq_rel), after the chunk's
@@ -117,7 +122,10 @@ static_assert(SameJob(Unpack(Pack({1, false, 0, 1, 1})), {1, false, 0, 1, 1}));
 // (LeaveChunks) keeps its record until its last chunk is done.
 struct alignas(64) Record {
     std::atomic<int> inside{0};
+    std::atomic<std::uint32_t> closed{0};   // a job that threads not yet inside must leave
     ChunkTask task{};
+    std::uint32_t job = 0;       // the poster's own: the job it holds
+    std::uint32_t idleJob = 0;   // the poster's own: that job, once found idle
 };
 
 // For tests: a countdown to the worker task that throws (0: none).
@@ -189,9 +197,18 @@ public:
             pending_ = false;
     }
 
-    bool Idle(ChunkTicket ticket) const
+    // Whether no thread is inside the job, or can come in: a job found idle stays idle.
+    // It is closed first, so that a thread that comes in later leaves at once.
+    bool Idle(ChunkTicket ticket)
     {
-        return records_[ticket.record].inside.load() == 0;
+        Record& record = records_[ticket.record];
+        if (record.job != ticket.job || record.idleJob == ticket.job)
+            return true;   // the record has taken another job since, or this one was found idle
+        record.closed.store(ticket.job);
+        if (record.inside.load() != 0)
+            return false;
+        record.idleJob = ticket.job;
+        return true;
     }
 
     // Returns when the chunks of the job posted last are done, doing those not yet begun,
@@ -267,6 +284,7 @@ private:
             record = (record + 1) % kRecords;
         records_[record].task = task;
         current_ = {++jobCount_, started, record, std::min(chunkCount, threads), chunkCount};
+        records_[record].job = current_.job;
         pending_ = true;
         // Publishes the job (sequentially consistent, against the count of sleepers).
         posted_.store(Pack(current_));
@@ -361,7 +379,7 @@ private:
         const Posted p = Unpack(word);
         Record& record = records_[p.record];
         record.inside.fetch_add(1);
-        if (posted_.load() == word)
+        if (posted_.load() == word && record.closed.load() != p.job)
             HelpInside(self, p);
         record.inside.fetch_sub(1, std::memory_order_release);
     }
@@ -548,6 +566,7 @@ void LeaveChunks(ChunkTicket ticket)
 
 bool ChunksIdle(ChunkTicket ticket)
 {
+    QUENZEL_ASSERT(tWorkerIndex == 0);
     return ticket.record < 0 || !gPool || gPool->Idle(ticket);
 }
 

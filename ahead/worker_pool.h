@@ -58,7 +58,9 @@ void HelpChunks(ChunkTicket ticket);
 // or not at all once other chunks are started. A chunk of a job left whose task threw is
 // not done again: its caller, finding its work not done, does it.
 void LeaveChunks(ChunkTicket ticket);
-// Whether every chunk of a job is done.
+// Whether no thread is in a job any more (every chunk begun is done); once true, it stays
+// true: a thread that would come in later keeps out (for a job left without HelpChunks,
+// its chunks not begun are then never done).
 bool ChunksIdle(ChunkTicket ticket);
 void WaitChunksIdle(ChunkTicket ticket);
 
