@@ -9,6 +9,8 @@
 #include <limits>
 
 #include "ahead/chunk_balance.h"
+#include "ahead/seqlock.h"
+#include "records/checks.h"
 #include "compute/polynomial.h"
 #include "ahead/worker_pool.h"
 
@@ -24,10 +26,11 @@ struct SineCosine {
 
 // sinl and cosl of the candidates' angles, remembered by the angle's value and shared by
 // every thread. A step's angles are mostly those of the step before, shifted by whole
-// offsets, so nineteen in twenty are found here; the values are the functions' own. An
-// entry is written by one thread at a time (another one that finds it busy does not
-// remember its value) and is read as found only when its key is the same before and
-// after the reading.
+// offsets, so nineteen in twenty are found here; the values are the functions' own.
+// Each entry is a sequence lock (ahead/seqlock.h) whose mark is the angle's bits, or
+// kBusy while a thread writes it: writers compete for an entry by TryOpen (one that finds
+// it busy does not remember its value), and a reader takes the values only for its own
+// angle. `computing` is a hint only: the angle being written while the entry is busy.
 class AngleMemo {
 public:
     SineCosine Of(Single angle)
@@ -42,19 +45,11 @@ public:
     bool Find(Single angle, SineCosine& value)
     {
         const std::uint32_t key = std::bit_cast<std::uint32_t>(angle.f());
-        Entry& entry = EntryOf(key);
-        const std::uint32_t found = entry.key.load(std::memory_order_acquire);
-        if (found == key) {
-            std::array<std::uint64_t, 3> words;
-            for (int w = 0; w < 3; ++w)
-                words[w] = entry.words[w].load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (entry.key.load(std::memory_order_relaxed) == key) {
-                value = Unpacked(words);
-                return true;
-            }
-        }
-        return false;
+        Values words;
+        if (!EntryOf(key).values.Read(key, words))
+            return false;
+        value = Unpacked(words);
+        return true;
     }
 
     // The angle's entry fetched ahead of a Find (it is mostly written on another core).
@@ -66,7 +61,8 @@ public:
     {
         const std::uint32_t key = std::bit_cast<std::uint32_t>(angle.f());
         const Entry& entry = EntryOf(key);
-        return entry.key.load(std::memory_order_relaxed) == kBusy && entry.computing.load(std::memory_order_relaxed) == key;
+        return entry.values.Current(std::memory_order_relaxed) == kBusy
+               && entry.computing.load(std::memory_order_relaxed) == key;
     }
 
     // sinl and cosl of the angle, remembered unless another thread is writing the entry.
@@ -74,18 +70,13 @@ public:
     {
         const std::uint32_t key = std::bit_cast<std::uint32_t>(angle.f());
         Entry& entry = EntryOf(key);
-        std::uint32_t found = entry.key.load(std::memory_order_relaxed);
-        const bool writing = found != kBusy && entry.key.compare_exchange_strong(found, kBusy, std::memory_order_relaxed);
+        std::uint32_t found = entry.values.Current(std::memory_order_relaxed);
+        const bool writing = found != kBusy && entry.values.TryOpen(found, kBusy);
         if (writing)
             entry.computing.store(key, std::memory_order_relaxed);
         const SineCosine value{sinl(angle), cosl(angle)};
-        if (writing) {
-            std::atomic_thread_fence(std::memory_order_release);
-            const std::array<std::uint64_t, 3> words = Packed(value);
-            for (int w = 0; w < 3; ++w)
-                entry.words[w].store(words[w], std::memory_order_relaxed);
-            entry.key.store(key, std::memory_order_release);
-        }
+        if (writing)
+            entry.values.Publish(Packed(value), key);
         return value;
     }
 
@@ -98,18 +89,20 @@ private:
     static constexpr int kBits = 12;
     // Two NaNs: never an angle.
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu, kBusy = 0xFFFFFFFEu;
-    static constexpr std::size_t kBytes = 10;   // of an x87 extended value
+    static constexpr std::size_t kBytes = 10;   // of an x87 extended value: the sine's, then the cosine's
+    using Lock = SeqLock<std::uint32_t, 2 * kBytes / 4>;
+    using Values = Lock::Words;
 
-    static std::array<std::uint64_t, 3> Packed(const SineCosine& value)
+    static Values Packed(const SineCosine& value)
     {
-        std::array<std::uint64_t, 3> words{};
+        Values words{};
         unsigned char* bytes = reinterpret_cast<unsigned char*>(words.data());
         std::memcpy(bytes, &value.sine, kBytes);
         std::memcpy(bytes + kBytes, &value.cosine, kBytes);
         return words;
     }
 
-    static SineCosine Unpacked(const std::array<std::uint64_t, 3>& words)
+    static SineCosine Unpacked(const Values& words)
     {
         SineCosine value{0, 0};
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(words.data());
@@ -119,10 +112,10 @@ private:
     }
 
     struct alignas(32) Entry {
-        std::atomic<std::uint32_t> key{kEmpty};
-        std::atomic<std::uint32_t> computing{kEmpty};   // the angle being written, while key is kBusy
-        std::atomic<std::uint64_t> words[3];
+        Lock values{kEmpty};
+        std::atomic<std::uint32_t> computing{kEmpty};
     };
+    static_assert(sizeof(Entry) == 32, "an entry in half a cache line");
     Entry entries_[1 << kBits];
 };
 
@@ -226,6 +219,9 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
         side.faulted = false;
     } catch (const RuntimeFault&) {
         side.faulted = true;
+    } catch (...) {
+        side.made = false;   // not made: made again when asked again
+        throw;
     }
     return side;
 }
@@ -281,10 +277,8 @@ ChosenValue& TheChosenValue()
 }
 
 // Who does a chunk of a sweep: the number of the sweep, shifted up by one, its low bit set
-// when the run's thread took it. A thread reads a sweep only once it has claimed one of its
-// chunks, so a sweep each of whose chunks is claimed can take another step once the
-// workers that claimed one have stored their result. In a line of its own: mostly only the
-// worker that follows the chunk touches it.
+// when the run's thread took it (see the sweep's protocol at StepSweep). In a line of its
+// own: mostly only the worker that follows the chunk touches it.
 struct alignas(64) ChunkClaim {
     std::atomic<std::uint64_t> word{0};
 };
@@ -301,16 +295,17 @@ bool Claim(ChunkClaim& claim, std::uint64_t number, bool byRunThread)
 }
 
 // What the refinement of a step leaves, done ahead by the worker whose chunk chose the
-// point, as the step would do it (the same call on a copy of what it reads). Its state is
-// sweep number << 2 | kStarted, kRefined or kFailed; the values are read as valid only
-// when the state is the same before and after (its worker may go on to a later sweep).
+// point, as the step would do it (the same call on a copy of what it reads): a sequence
+// lock (ahead/seqlock.h) written only by the worker of its chunk, read by the run's
+// thread. Its mark is sweep number << 2 | kStarted (writing), kRefined (the values are
+// there) or kFailed; the worker may go on to a later sweep, whose mark then differs.
 constexpr std::uint64_t kStarted = 1, kRefined = 2, kFailed = 3;
+// xRe, xIm, fRe, fIm of the evaluation, walkStepRe, walkStepIm, bestMisfit, trialMisfit of
+// the solver, as float bits; then the count of evaluations, low word first.
+constexpr int kRefinedWords = 10;
 struct alignas(64) RefinedAhead {
-    std::atomic<std::uint64_t> state{0};
-    // xRe, xIm, fRe, fIm of the evaluation, then walkStepRe, walkStepIm, bestMisfit,
-    // trialMisfit of the solver, as float bits.
-    std::atomic<std::uint32_t> words[8]{};
-    std::atomic<long long> evaluations{0};
+    using Lock = SeqLock<std::uint64_t, kRefinedWords>;
+    Lock values{0};
 };
 
 // What a refinement ahead reads, copied from the sweep before the chunk's result is
@@ -326,10 +321,29 @@ struct RefineInput {
     std::array<Single, 201> coefficients;
 };
 
+// The chunks of a sweep: at most one per bit of the masks of chunks below.
+constexpr int kMostChunks = ChunkBalance::kMaxChunks;
+static_assert(kMostChunks <= 64, "a chunk's bit in workersInside and doneHere");
+
 // A step's sweep. It can be posted before its trace point is known: its chunks then make
 // their directions (which depend on the step's direction and f only) while the run's
 // thread refines the step before, and wait until that thread releases the point (or
 // cancels the sweep: the trace has ended).
+//
+// The sweep's protocol. The run's thread writes the fields from `directions` to
+// `coefficients` only while no other thread can read the sweep (FreshSweep), and then
+// publishes its number in the crew's line (a release; the workers read it with acquire).
+// A thread reads those fields only after it has claimed a chunk of that number (claims[c]:
+// a compare-exchange, acq_rel, by any thread; a number only rises). The point comes later
+// in `release`: traceRe, traceIm and `at` first, then `word` (a release; the chunk reads it
+// with acquire before the point). The thread that claimed chunk c alone writes results[c]
+// and stores its `computed` last (a release); the run's thread reads the result only after
+// an acquire of `computed` that shows the sweep's number. `redone`, `settled`,
+// `workersInside`, `doneHere`, `pending`, `released` and `postedAt` are the run's thread's
+// own. The sweep is taken for another number only when every chunk is claimed (the run's
+// thread claims those left) and every worker that claimed one has stored its `computed`
+// (SweepIdle, with acquire): nobody else reads it then. `best.key` is a hint only (which
+// worker refines ahead), lowered by the workers with relaxed operations.
 struct StepSweep {
     // Written by the run's thread before the job is posted; what a chunk reads first.
     DirectionInput directions;
@@ -338,7 +352,7 @@ struct StepSweep {
     float threshold = 0;   // bestResidual at the start of the step
     int chunkCount = 0;
     std::uint64_t number = 0;
-    std::array<int, ChunkBalance::kMaxChunks + 1> bounds{};   // chunk c: the groups from bounds[c] to bounds[c + 1]
+    std::array<int, kMostChunks + 1> bounds{};   // chunk c: the groups from bounds[c] to bounds[c + 1]
     std::array<Single, 201> coefficients{};   // a copy: the job reads nothing of the run
     // The release: number << 2 | state (1 go, 2 cancelled), after the point.
     struct alignas(64) {
@@ -360,9 +374,9 @@ struct StepSweep {
             __builtin_prefetch(line);
         __builtin_prefetch(&release);
     }
-    ChunkClaim claims[40];
-    SweepResult results[40];
-    SweepResult redone[40];   // chunks done on the run's thread: of workers away, or again while a stopped one holds them
+    ChunkClaim claims[kMostChunks];
+    SweepResult results[kMostChunks];
+    SweepResult redone[kMostChunks];   // chunks done on the run's thread: of workers away, or again while a stopped one holds them
     // The run's thread's account of who may still read this sweep: every chunk of it is
     // claimed (`settled`), and the workers that claimed the chunks in `workersInside` may
     // not have stored their result.
@@ -382,8 +396,12 @@ constexpr std::uint64_t kGo = 1, kCancelled = 2;
 // then computes it itself): far longer than a refinement takes.
 constexpr auto kReleaseWait = std::chrono::milliseconds(2);
 
-// What the crew follows: the number of the sweep posted last, and the crew's session (0
-// when it follows none), in one line that only the run's thread writes.
+// What the crew follows, in one line that only the run's thread writes: the number of the
+// sweep posted last (stored with release once the sweep is ready, read by the crew with
+// acquire), and the crew's session (0 when it follows none; a crew worker reads it with
+// acquire when it joins, and leaves when it changes). A crew worker that leaves on its own
+// counts itself in `departures` (relaxed: it only tells the run's thread to start a crew
+// anew).
 struct alignas(64) CrewLine {
     std::atomic<std::uint64_t> posted{0};
     std::atomic<std::uint32_t> session{0};
@@ -414,16 +432,16 @@ struct Sweeps {
     int crewThreads = 0;
     std::uint32_t lastSession = 0;
     Clock::time_point lastPost{};
-    RefinedAhead refined[40];   // by chunk, each written only by the worker of that chunk
+    RefinedAhead refined[kMostChunks];   // by chunk, each written only by the worker of that chunk
     ChunkBalance balance;
 };
 
 // The crew: a worker for each chunk of a sweep but the run's thread's.
-int CrewSize() { return std::clamp(workerThreads() - 1, 1, 40); }
+int CrewSize() { return std::clamp(workerThreads() - 1, 1, kMostChunks); }
 
 // A sweep's chunks: the crew's and, after them, one of the run's thread, which would
 // otherwise only wait for the crew (with one thread, its only chunk).
-int SweepChunkCount() { return workerThreads() == 1 ? 1 : std::min(CrewSize() + 1, 40); }
+int SweepChunkCount() { return workerThreads() == 1 ? 1 : std::min(CrewSize() + 1, kMostChunks); }
 // The run's thread's chunk of a posted sweep; -1 when it has none.
 int OwnChunk(const StepSweep& sweep) { return sweep.chunkCount > CrewSize() ? CrewSize() : -1; }
 
@@ -502,6 +520,7 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
     out.nanoseconds = 0;
     const int first = sweep.bounds[chunk];
     const int end = sweep.bounds[chunk + 1];
+    QUENZEL_ASSERT(chunk >= 0 && chunk < sweep.chunkCount && first < end && end <= kGroups);
     const DirectionInput& in = sweep.directions;
     out.faulted = false;
     out.polarIndex = -1;
@@ -627,7 +646,9 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
             std::copy_n(coefficients, degree + 1, ahead->coefficients.begin());
         }
         out.nanoseconds = std::chrono::duration<float, std::nano>(Clock::now() - released).count();
-    } catch (const RuntimeFault&) {
+    } catch (...) {
+        // A fault, or no memory: the step takes the plain sweep on the run's thread, which
+        // raises what it raises there.
         out.faulted = true;
     }
     out.computed.store(sweep.number << 1, std::memory_order_release);
@@ -645,31 +666,33 @@ void RefineAhead(std::atomic<std::uint64_t>& bestKey, const RefineInput& in, int
         ;
     if (key >= seen)
         return;
-    box.state.store(in.sweep << 2 | kStarted, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    box.values.Open(in.sweep << 2 | kStarted);
 
-    // The step's LevelSearch reads no grid point and no tolerance.
-    RunState& scratch = SolverScratch({in.coefficients.data(), in.degree, in.condition, 0.0L, 0.0L, 0.0L});
-    scratch.eval = Evaluation{};
-    scratch.eval.seedRe = in.seedRe;
-    scratch.eval.seedIm = in.seedIm;
-    scratch.eval.targetLevel = in.targetLevel;
-    scratch.counters.evaluations = 0;
     try {
+        // The step's LevelSearch reads no grid point and no tolerance.
+        RunState& scratch = SolverScratch({in.coefficients.data(), in.degree, in.condition, 0.0L, 0.0L, 0.0L});
+        scratch.eval = Evaluation{};
+        scratch.eval.seedRe = in.seedRe;
+        scratch.eval.seedIm = in.seedIm;
+        scratch.eval.targetLevel = in.targetLevel;
+        scratch.counters.evaluations = 0;
         KnownValues known(scratch);
         known.Add(in.seedRe, in.seedIm, in.f);   // the chosen candidate's value, as the step adds it
         LevelSearch(scratch, known);
-    } catch (const RuntimeFault&) {
-        box.state.store(in.sweep << 2 | kFailed, std::memory_order_release);
-        return;
+
+        const Single values[8] = {scratch.eval.xRe,          scratch.eval.xIm,         scratch.eval.fRe,
+                                  scratch.eval.fIm,          scratch.solver.walkStepRe, scratch.solver.walkStepIm,
+                                  scratch.solver.bestMisfit, scratch.solver.trialMisfit};
+        RefinedAhead::Lock::Words words;
+        for (int k = 0; k < 8; ++k)
+            words[k] = std::bit_cast<std::uint32_t>(values[k].f());
+        const auto evaluations = std::uint64_t(scratch.counters.evaluations);
+        words[8] = std::uint32_t(evaluations);
+        words[9] = std::uint32_t(evaluations >> 32);
+        box.values.Publish(words, in.sweep << 2 | kRefined);
+    } catch (...) {
+        box.values.Close(in.sweep << 2 | kFailed);   // a fault, or no memory: the step refines itself
     }
-    const Single values[8] = {scratch.eval.xRe,          scratch.eval.xIm,         scratch.eval.fRe,
-                              scratch.eval.fIm,          scratch.solver.walkStepRe, scratch.solver.walkStepIm,
-                              scratch.solver.bestMisfit, scratch.solver.trialMisfit};
-    for (int k = 0; k < 8; ++k)
-        box.words[k].store(std::bit_cast<std::uint32_t>(values[k].f()), std::memory_order_relaxed);
-    box.evaluations.store(scratch.counters.evaluations, std::memory_order_relaxed);
-    box.state.store(in.sweep << 2 | kRefined, std::memory_order_release);
 }
 
 // A crew worker: chunk `chunk` of every sweep posted while its session lasts. It takes the
@@ -784,7 +807,7 @@ void DoOwnChunk(StepSweep& sweep)
 // holds beyond the limit (stopped in the middle of it; a chunk that gave up waiting for
 // its point) is done again here. Either goes into `redone`: the same values, while a
 // worker that holds the chunk finishes it for nobody.
-void CollectChunks(StepSweep& sweep, std::array<const SweepResult*, 40>& chosen)
+void CollectChunks(StepSweep& sweep, std::array<const SweepResult*, kMostChunks>& chosen)
 {
     const std::uint64_t computed = sweep.number << 1;
     thread_local ChunkWait wait;
@@ -877,6 +900,7 @@ void PostSweep(StepSweep& sweep)
 
 bool SweepCandidates(RunState& r, const std::array<Single, kOffsets>& offsets)
 {
+    QUENZEL_ASSERT(workerIndex() == 0);   // the sweeps' own fields are the run's thread's
     TraceState& t = r.trace;
     Evaluation& e = r.eval;
     TheChosenValue().known = false;
@@ -917,7 +941,7 @@ bool SweepCandidates(RunState& r, const std::array<Single, kOffsets>& offsets)
         PostSweep(*posted);
     }
     StepSweep& sweep = *posted;
-    std::array<const SweepResult*, 40> chosen;
+    std::array<const SweepResult*, kMostChunks> chosen;
     DoOwnChunk(sweep);
     CollectChunks(sweep, chosen);
     sweep.pending = false;
@@ -999,6 +1023,7 @@ constexpr auto kRefineWait = std::chrono::microseconds(5);
 
 bool TakeRefinedAhead(RunState& r)
 {
+    QUENZEL_ASSERT(workerIndex() == 0);
     const ChosenValue& chosen = TheChosenValue();
     const ModelPoint& next = r.trace.nextPoint;
     if (!chosen.known || chosen.chunk < 0 || workerThreads() == 1 || Bits(chosen.re) != Bits(next.re)
@@ -1009,7 +1034,7 @@ bool TakeRefinedAhead(RunState& r)
     const std::uint64_t started = chosen.sweep << 2 | kStarted, refined = chosen.sweep << 2 | kRefined;
     Clock::time_point since{};
     for (unsigned spins = 0;; ++spins) {
-        const std::uint64_t state = box.state.load(std::memory_order_acquire);
+        const std::uint64_t state = box.values.Current();
         if (state == refined)
             break;
         if (state != started)
@@ -1022,13 +1047,10 @@ bool TakeRefinedAhead(RunState& r)
         }
         CpuRelax();
     }
-    std::uint32_t words[8];
-    for (int k = 0; k < 8; ++k)
-        words[k] = box.words[k].load(std::memory_order_relaxed);
-    const long long evaluations = box.evaluations.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (box.state.load(std::memory_order_relaxed) != refined)
+    RefinedAhead::Lock::Words words;
+    if (!box.values.Read(refined, words))
         return false;
+    const auto evaluations = static_cast<long long>(std::uint64_t(words[9]) << 32 | words[8]);
     Evaluation& e = r.eval;
     SolverWork& w = r.solver;
     Single* const fields[8] = {&e.xRe, &e.xIm, &e.fRe, &e.fIm, &w.walkStepRe, &w.walkStepIm, &w.bestMisfit, &w.trialMisfit};
@@ -1040,6 +1062,7 @@ bool TakeRefinedAhead(RunState& r)
 
 void ReleaseNextSweep(const RunState& r)
 {
+    QUENZEL_ASSERT(workerIndex() == 0);
     StepSweep& sweep = CurrentSweep();
     if (sweep.pending && !sweep.released)
         ReleaseSweep(sweep, r.trace.nextPoint.re, r.trace.nextPoint.im);
@@ -1047,6 +1070,7 @@ void ReleaseNextSweep(const RunState& r)
 
 void CancelNextSweep()
 {
+    QUENZEL_ASSERT(workerIndex() == 0);
     CancelPendingSweep();
     EndCrew(TheSweeps());
 }

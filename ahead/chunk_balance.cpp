@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "records/checks.h"
+
 void ChunkBalance::Bounds(int chunkCount, int groupCount, std::array<int, kMaxChunks + 1>& bounds)
 {
+    QUENZEL_ASSERT(chunkCount >= 1 && chunkCount <= kMaxChunks && groupCount >= chunkCount);
     if (chunkCount != chunks_) {
         nanosPerGroup_.fill(0.0f);
         readyNanos_.fill(0.0f);
@@ -36,6 +39,10 @@ void ChunkBalance::Bounds(int chunkCount, int groupCount, std::array<int, kMaxCh
         bounds[c] = std::clamp(at, bounds[c - 1] + 1, groupCount - (chunkCount - c));
     }
     bounds[chunkCount] = groupCount;
+#if QUENZEL_CHECKS
+    for (int c = 0; c < chunkCount; ++c)
+        QUENZEL_ASSERT(bounds[c] < bounds[c + 1]);   // every chunk one group at least, in order
+#endif
 }
 
 void ChunkBalance::Measured(int chunk, int groups, float readyNanoseconds, float nanoseconds)

@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "records/checks.h"
 
 namespace {
 
@@ -29,6 +33,36 @@ int CoresOfMachine()
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
+// The pool's protocol. One thread posts jobs, one at a time: the run's thread (any thread
+// that is not a worker). What each shared field is, who writes it and what orders it:
+// - posted_: the job posted last (Posted, packed). Written by the poster with a
+//   sequentially consistent store after the job's record and slots are ready; read by
+//   the workers (acquire) and by a worker going to sleep (under mutex_).
+// - Record::task: written by the poster, only into a record that nobody is inside and that
+//   is not the record of the job posted just before; read by the threads inside the job.
+// - Record::inside: raised (sequentially consistent) by a thread joining a job before it
+//   reads the task, lowered (release) when it leaves; read by the poster before it reuses
+//   the record (acquire: what the last one inside did comes before the new task). A worker
+//   that raised it reads posted_ again and goes on only if it still names the same job: in
+//   the single order of those operations a poster that had already found the record empty
+//   would have posted a later job before that second read, so a worker inside a record
+//   always reads the task of the job it counted itself into.
+// - Record::closed: set (sequentially consistent) by the poster when it asks whether a job
+//   is idle, before it reads `inside`; a worker that counted itself in reads it after, and
+//   leaves if it names its job. So a job found idle (nobody inside) stays idle: nobody who
+//   comes later takes a chunk of it, and its caller may reuse what its task reads.
+// - Record::job, Record::idleJob: the poster's own.
+// - Slot::next: claims (acq_rel compare-exchange), by any thread inside the job; reset by
+//   the poster between jobs.
+// - Slot::finished: counted by the thread that did a chunk (acq_rel), after the chunk's
+//   own writes; read by the poster (acquire) in Wait, so what the chunks wrote is seen
+//   once Wait returns.
+// - failed_: the chunks whose task threw, under failedMutex_; noted before their count,
+//   so Wait finds them, and done again there on the poster's thread.
+// - sleepers_, mutex_, wake_: a worker counts itself a sleeper before it reads posted_
+//   again under the mutex, so a job posted meanwhile is either seen or notified.
+// - current_, pending_, jobCount_: the poster's own.
+//
 // The chunks of a job are shared out in contiguous ranges, one per participant: range q
 // (q = 0 for the run's thread, 1 and up for the workers) has its own slot, through which
 // its chunks are claimed one by one, first by its owner, then, when their own ranges are
@@ -53,6 +87,15 @@ struct Posted {
     int chunkCount;
 };
 
+// The bit budget of the packed word: job 32 bits, started 1, record 7, participants 8,
+// chunks 16.
+constexpr int kRecords = 128;
+constexpr int kMostThreads = 255;   // the run's thread included: participants fit in 8 bits
+constexpr int kMostChunks = 0xFFFF;
+static_assert(kRecords <= 1 << 7, "a record's index fits in its 7 bits");
+static_assert(kMostThreads < 1 << 8, "the participants fit in their 8 bits");
+static_assert(kMostChunks < 1 << 16, "a job's chunks fit in their 16 bits");
+
 constexpr std::uint64_t Pack(const Posted& p)
 {
     return std::uint64_t(p.job) << 32 | std::uint64_t(p.started) << 31 | std::uint64_t(p.record) << 24
@@ -65,16 +108,39 @@ constexpr Posted Unpack(std::uint64_t word)
             int(word & 0xFFFF)};
 }
 
-// A job's task, and how many threads are inside the job (counted before they claim a
-// chunk, so that a record nobody is inside can take another task). A job that its
-// poster has left (LeaveChunks) keeps its record until its last chunk is done.
+constexpr bool SameJob(const Posted& a, const Posted& b)
+{
+    return a.job == b.job && a.started == b.started && a.record == b.record && a.participants == b.participants
+           && a.chunkCount == b.chunkCount;
+}
+static_assert(SameJob(Unpack(Pack({0xFFFFFFFFu, true, kRecords - 1, kMostThreads, kMostChunks})),
+                      {0xFFFFFFFFu, true, kRecords - 1, kMostThreads, kMostChunks}),
+              "the largest job round-trips through its word");
+static_assert(SameJob(Unpack(Pack({1, false, 0, 1, 1})), {1, false, 0, 1, 1}));
+
+// A job's task, and how many threads are inside the job. A job that its poster has left
+// (LeaveChunks) keeps its record until its last chunk is done.
 struct alignas(64) Record {
     std::atomic<int> inside{0};
+    std::atomic<std::uint32_t> closed{0};   // a job that threads not yet inside must leave
     ChunkTask task{};
+    std::uint32_t job = 0;       // the poster's own: the job it holds
+    std::uint32_t idleJob = 0;   // the poster's own: that job, once found idle
 };
-constexpr int kRecords = 128;
 
-constexpr int kMostChunks = 0xFFFF;
+// For tests: a countdown to the worker task that throws (0: none).
+std::atomic<int> gFailingTask{0};
+
+// For tests: called by a worker between reading a posted job and joining it.
+std::atomic<void (*)(int)> gJoinHook{nullptr};
+
+bool FailsForTest()
+{
+    int left = gFailingTask.load(std::memory_order_relaxed);
+    while (left > 0 && !gFailingTask.compare_exchange_weak(left, left - 1, std::memory_order_relaxed))
+        ;
+    return left == 1;
+}
 
 // Job numbers wrap around: one is later than another when it is less than half the
 // range ahead. Slots a job does not use are brought up to date now and then (Post), so
@@ -92,7 +158,7 @@ public:
 
     ~WorkerPool()
     {
-        Wait();
+        WaitDone();
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_.store(true);
@@ -131,16 +197,46 @@ public:
             pending_ = false;
     }
 
-    bool Idle(ChunkTicket ticket) const
+    // Whether no thread is inside the job, or can come in: a job found idle stays idle.
+    // It is closed first, so that a thread that comes in later leaves at once.
+    bool Idle(ChunkTicket ticket)
     {
-        return records_[ticket.record].inside.load() == 0;
+        Record& record = records_[ticket.record];
+        if (record.job != ticket.job || record.idleJob == ticket.job)
+            return true;   // the record has taken another job since, or this one was found idle
+        record.closed.store(ticket.job);
+        if (record.inside.load() != 0)
+            return false;
+        record.idleJob = ticket.job;
+        return true;
     }
 
-    // Returns when the chunks of the job posted last are done, doing those not yet begun.
+    // Returns when the chunks of the job posted last are done, doing those not yet begun,
+    // and those whose task threw (on a worker or here) again here: an exception that the
+    // task throws again goes to the caller.
     void Wait()
     {
-        if (!pending_)
+        const Posted posted = current_;
+        if (!WaitDone() || !failedAny_.load(std::memory_order_relaxed))
             return;
+        std::vector<std::pair<std::uint32_t, int>> failed;
+        {
+            std::lock_guard<std::mutex> lock(failedMutex_);
+            failed.swap(failed_);   // those of jobs left are their callers' to do
+            failedAny_.store(false, std::memory_order_relaxed);
+        }
+        const ChunkTask task = records_[posted.record].task;
+        for (const auto& [job, chunk] : failed)
+            if (job == posted.job)
+                task.call(task.object, chunk);
+    }
+
+private:
+    // Wait without doing again what failed; false when no job was pending.
+    bool WaitDone()
+    {
+        if (!pending_)
+            return false;
         pending_ = false;
         const Posted& posted = current_;
         Help(0, posted);
@@ -154,14 +250,13 @@ public:
                         == (std::uint64_t(posted.job) << 32 | std::uint64_t(RangeSize(q, posted))))
                        && done;
             if (done)
-                return;
+                return true;
             CpuRelax();
             if (spins % 256 == 255 && Clock::now() - since > kSpinBeforeYield)
                 std::this_thread::yield();
         }
     }
 
-private:
     bool IsPending(ChunkTicket ticket) const
     {
         return pending_ && ticket.job == current_.job && ticket.record == current_.record;
@@ -179,13 +274,17 @@ private:
                 slot.finished.store(used);
             }
         }
+        QUENZEL_ASSERT(chunkCount >= 0 && chunkCount <= kMostChunks);
         const int threads = started ? int(slots_.size()) - 1 : int(slots_.size());
-        // A record nobody is inside: one of a job left behind is still in use.
+        // A record nobody is inside (one of a job left behind is still in use), and not
+        // the one of the job before: a worker that read that job last may be about to
+        // count itself in (see the protocol above).
         int record = (current_.record + 1) % kRecords;
-        while (records_[record].inside.load() != 0)
+        while (record == current_.record || records_[record].inside.load() != 0)
             record = (record + 1) % kRecords;
         records_[record].task = task;
         current_ = {++jobCount_, started, record, std::min(chunkCount, threads), chunkCount};
+        records_[record].job = current_.job;
         pending_ = true;
         // Publishes the job (sequentially consistent, against the count of sleepers).
         posted_.store(Pack(current_));
@@ -217,8 +316,17 @@ private:
                                                  std::memory_order_acquire))
                 continue;
             // Claimed: the job's record cannot take another task before this chunk is done.
+            // A task that throws counts as done here and is done again by Wait, or, for a
+            // job left, by its caller, which finds its work not done.
             const ChunkTask& task = records_[p.record].task;
-            task.call(task.object, RangeBegin(q, p) + int(index));
+            const int chunk = RangeBegin(q, p) + int(index);
+            try {
+                if (tWorkerIndex != 0 && FailsForTest())
+                    throw std::bad_alloc();
+                task.call(task.object, chunk);
+            } catch (...) {
+                NoteFailed(p.job, chunk);
+            }
             std::uint64_t finished = slot.finished.load(std::memory_order_relaxed);
             for (;;) {
                 const std::uint32_t counted = std::uint32_t(finished >> 32);
@@ -230,6 +338,17 @@ private:
                     break;
             }
             next = slot.next.load(std::memory_order_acquire);
+        }
+    }
+
+    void NoteFailed(std::uint32_t job, int chunk)
+    {
+        try {
+            std::lock_guard<std::mutex> lock(failedMutex_);
+            failed_.emplace_back(job, chunk);
+            failedAny_.store(true, std::memory_order_relaxed);
+        } catch (...) {
+            // No memory to note it: the chunk is then not done, as for a job left.
         }
     }
 
@@ -253,12 +372,24 @@ private:
         record.inside.fetch_sub(1, std::memory_order_release);
     }
 
+    // A worker's part in the job of `word`, if that is still the job posted last once it
+    // has counted itself in (see the protocol above).
+    void Join(int self, std::uint64_t word)
+    {
+        const Posted p = Unpack(word);
+        Record& record = records_[p.record];
+        record.inside.fetch_add(1);
+        if (posted_.load() == word && record.closed.load() != p.job)
+            HelpInside(self, p);
+        record.inside.fetch_sub(1, std::memory_order_release);
+    }
+
     void HelpInside(int self, const Posted& p)
     {
         const int own = p.started ? self - 1 : self;
         if (own >= 0 && own < p.participants)
             RunRange(own, p);
-        bool open[256];
+        bool open[kMostThreads];
         for (int q = 0; q < p.participants; ++q)
             open[q] = q != own && MayHaveWork(q, p);
         const int from = own < 0 ? 0 : own + 1;
@@ -279,7 +410,9 @@ private:
             const std::uint64_t word = posted_.load(std::memory_order_acquire);
             if (word != seen) {
                 seen = word;
-                Help(self, Unpack(word));
+                if (void (*const hook)(int) = gJoinHook.load(std::memory_order_relaxed))
+                    hook(self);
+                Join(self, word);
                 spins = 0;
                 idleSince = Clock::now();
                 continue;
@@ -321,6 +454,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<std::thread> threads_;
+    std::mutex failedMutex_;
+    std::vector<std::pair<std::uint32_t, int>> failed_;
+    std::atomic<bool> failedAny_{false};
 };
 
 int gThreads = CoresOfMachine();
@@ -348,7 +484,8 @@ WorkerPool& ThePool()
 
 void setWorkerThreads(int count)
 {
-    count = std::clamp(count, 1, 255);
+    QUENZEL_ASSERT(tWorkerIndex == 0);
+    count = std::clamp(count, 1, kMostThreads);
     if (count == gThreads)
         return;
     gPool.reset();
@@ -379,8 +516,13 @@ int machineCores() { return CoresOfMachine(); }
 
 int workerIndex() { return tWorkerIndex; }
 
+int setWorkerTaskFailure(int nth) { return gFailingTask.exchange(nth); }
+
+void setWorkerJoinHook(void (*hook)(int worker)) { gJoinHook.store(hook); }
+
 void RunChunkTask(int chunkCount, ChunkTask task)
 {
+    QUENZEL_ASSERT(tWorkerIndex == 0);
     if (gThreads <= 1 || chunkCount <= 1) {
         if (gPool)
             gPool->Wait();
@@ -400,6 +542,7 @@ void RunChunkTask(int chunkCount, ChunkTask task)
 
 ChunkTicket StartChunkTask(int chunkCount, ChunkTask task)
 {
+    QUENZEL_ASSERT(tWorkerIndex == 0);
     if (gThreads <= 1 || chunkCount > kMostChunks) {
         RunChunkTask(chunkCount, task);
         return {-1, 0};
@@ -409,18 +552,21 @@ ChunkTicket StartChunkTask(int chunkCount, ChunkTask task)
 
 void HelpChunks(ChunkTicket ticket)
 {
+    QUENZEL_ASSERT(tWorkerIndex == 0);
     if (gPool)
         gPool->HelpPending(ticket);
 }
 
 void LeaveChunks(ChunkTicket ticket)
 {
+    QUENZEL_ASSERT(tWorkerIndex == 0);
     if (gPool)
         gPool->Leave(ticket);
 }
 
 bool ChunksIdle(ChunkTicket ticket)
 {
+    QUENZEL_ASSERT(tWorkerIndex == 0);
     return ticket.record < 0 || !gPool || gPool->Idle(ticket);
 }
 
@@ -432,6 +578,7 @@ void WaitChunksIdle(ChunkTicket ticket)
 
 void WaitChunks()
 {
+    QUENZEL_ASSERT(tWorkerIndex == 0);
     if (gPool)
         gPool->Wait();
 }

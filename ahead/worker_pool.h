@@ -26,8 +26,9 @@ int machineCores();
 int workerIndex();
 
 // task(chunk) for every chunk from 0 to chunkCount - 1, on the worker threads and the
-// calling thread; returns when every chunk is done. A task must not throw and must not
-// start chunks itself.
+// calling thread; returns when every chunk is done. A task must not start chunks itself.
+// A task that throws (on any thread) is done again on the calling thread once the others
+// are done; what it throws there goes to the caller.
 struct ChunkTask {
     void (*call)(const void* object, int chunk);
     const void* object;
@@ -35,7 +36,8 @@ struct ChunkTask {
 void RunChunkTask(int chunkCount, ChunkTask task);
 
 // The chunks on the worker threads only, while the calling thread goes on; WaitChunks()
-// returns when they are done (doing those not yet begun). Any later RunChunks or
+// returns when they are done (doing those not yet begun, and those that threw, as
+// RunChunks). Any later RunChunks or
 // StartChunks waits for them first, unless the calling thread has left them
 // (LeaveChunks). With one thread the chunks run here and now. The task must stay valid
 // until they are done: until ChunksIdle says so, for chunks that were left.
@@ -53,9 +55,12 @@ void HelpChunks(ChunkTicket ticket);
 // Those chunks left to the threads that are doing them (after HelpChunks, every chunk
 // is done or being done): a thread that was stopped in the middle of one holds up
 // nothing else. Left without HelpChunks, a chunk that no thread has begun may run later,
-// or not at all once other chunks are started.
+// or not at all once other chunks are started. A chunk of a job left whose task threw is
+// not done again: its caller, finding its work not done, does it.
 void LeaveChunks(ChunkTicket ticket);
-// Whether every chunk of a job is done.
+// Whether no thread is in a job any more (every chunk begun is done); once true, it stays
+// true: a thread that would come in later keeps out (for a job left without HelpChunks,
+// its chunks not begun are then never done).
 bool ChunksIdle(ChunkTicket ticket);
 void WaitChunksIdle(ChunkTicket ticket);
 
@@ -70,6 +75,15 @@ public:
 private:
     double typicalNs_ = 20000;
 };
+// For tests: the nth task that a worker thread begins from now on throws std::bad_alloc
+// in place of running (0: none). Returns how many were left to go of the one set before
+// (0 once that one has thrown).
+int setWorkerTaskFailure(int nth);
+
+// For tests: called by a worker after it has read a posted job and before it joins it
+// (nullptr: nothing), so that a test can hold workers in that window.
+void setWorkerJoinHook(void (*hook)(int worker));
+
 // For tests: one limit for every wait (zero: what is not done at once is done again);
 // negative: the estimates.
 void setChunkWaitLimit(std::chrono::nanoseconds limit);
@@ -122,3 +136,6 @@ ChunkTicket StartChunks(int chunkCount, const Task& task)
                                          },
                                          &task});
 }
+// The chunks may run after the call: a temporary task would be gone by then.
+template <class Task>
+ChunkTicket StartChunks(int chunkCount, const Task&& task) = delete;

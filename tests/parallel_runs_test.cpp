@@ -67,6 +67,22 @@ TEST(ParallelRunRedone, LeavesWhatOneThreadLeaves)
     }
 }
 
+// A task that fails on a worker (the nth begun: a block of the scan, a worker's place in
+// the sweeps' crew) is done on the run's thread: the same results, and the run goes on.
+TEST(ParallelRunWithAFailedWorkerTask, LeavesWhatOneThreadLeaves)
+{
+    for (const RunCase& runCase : {kRunCases[0], kRunCases[5]}) {
+        const auto one = RunWith(runCase, 1);
+        for (const int nth : {1, 3, 50}) {
+            SCOPED_TRACE(std::string(runCase.name) + ", task " + std::to_string(nth));
+            setWorkerTaskFailure(nth);
+            const auto several = RunWith(runCase, SeveralThreads());
+            EXPECT_EQ(setWorkerTaskFailure(0), 0) << "the failure struck";
+            ExpectSameRun(several, one);
+        }
+    }
+}
+
 TEST(ParallelRunCases, CoverTracesFilesAndFaults)
 {
     // The cases show what they are there for: curves traced (a result file with them)
