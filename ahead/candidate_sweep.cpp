@@ -146,7 +146,7 @@ struct PolarSide {
     bool faulted = false;
     std::array<std::uint32_t, 4> key{};   // polarAngle, fxStep, pi, traceF
     std::array<Single, kOffsets> polar, stepLength, candidateF;
-    std::array<Ext, 40> stepSin;          // stepLength * sin(polar), as the point's expression forms it
+    std::array<Ext, kOffsets> stepSin;        // stepLength * sin(polar), as the point's expression forms it
     std::array<Ext, kOffsets> cosine;
 };
 
@@ -228,6 +228,7 @@ const PolarSide& ThePolarSide(const DirectionInput& in)
 
 constexpr int kGroupSize = 4;   // polar angles of one azimuth, evaluated at once
 static_assert(kOffsets % kGroupSize == 0, "a group never spans two azimuths");
+static_assert(kGroupSize == 4, "a group is the four points of one HornerValues4");
 constexpr int kGroupsPerAzimuth = kOffsets / kGroupSize;
 constexpr int kGroups = kCandidates / kGroupSize;   // of a sweep
 
@@ -575,8 +576,8 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
         Single bestRe, bestIm;
         ComplexValue bestF{};
         bool faulted = false;
-        Single xRe[4], xIm[4];
-        ComplexValue f[4];
+        Single xRe[kGroupSize], xIm[kGroupSize];
+        ComplexValue f[kGroupSize];
         Ext residual = 0;
         for (int azimuthIndex = firstAzimuth; azimuthIndex < endAzimuth; ++azimuthIndex) {
             const Ext cosAzimuth = functions[azimuthIndex].cosine;
@@ -584,13 +585,13 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
             const int groupEnd = std::min(end, (azimuthIndex + 1) * kGroupsPerAzimuth);
             for (int group = std::max(first, azimuthIndex * kGroupsPerAzimuth); group < groupEnd; ++group) {
                 const int polarFirst = group % kGroupsPerAzimuth * kGroupSize;
-                for (int k = 0; k < 4; ++k) {
+                for (int k = 0; k < kGroupSize; ++k) {
                     // Within range by the step's bounds, so rounded without a check.
                     xRe[k] = std::bit_cast<Single>(static_cast<float>(traceRe + stepSin[polarFirst + k] * cosAzimuth));
                     xIm[k] = std::bit_cast<Single>(static_cast<float>(traceIm + stepSin[polarFirst + k] * sinAzimuth));
                 }
                 HornerValues4(coefficients, degree, xRe, xIm, f);
-                for (int k = 0; k < 4; ++k) {
+                for (int k = 0; k < kGroupSize; ++k) {
                     const Ext misfitF = f[k].re - candidateF[polarFirst + k];
                     residual = misfitF * misfitF + f[k].im * f[k].im;
                     if (!(residual < bestResidual)) {
@@ -621,10 +622,11 @@ void SweepChunkInto(StepSweep& sweep, int chunk, SweepResult& out, RefineInput* 
         }
         if (end == kGroups) {
             // The step's last candidate: the fourth of the last group.
-            out.lastRe = xRe[3];
-            out.lastIm = xIm[3];
-            out.lastFRe = f[3].re;
-            out.lastFIm = f[3].im;
+            constexpr int last = kGroupSize - 1;
+            out.lastRe = xRe[last];
+            out.lastIm = xIm[last];
+            out.lastFRe = f[last].re;
+            out.lastFIm = f[last].im;
             out.lastAzimuth = azimuth[kLastOffset];
             out.lastPolar = side.polar[kLastOffset];
             out.lastStepLength = side.stepLength[kLastOffset];
