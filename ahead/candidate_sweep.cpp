@@ -303,7 +303,9 @@ bool Claim(ChunkClaim& claim, std::uint64_t number, bool byRunThread)
 constexpr std::uint64_t kStarted = 1, kRefined = 2, kFailed = 3;
 // xRe, xIm, fRe, fIm of the evaluation, walkStepRe, walkStepIm, bestMisfit, trialMisfit of
 // the solver, as float bits; then the count of evaluations, low word first.
-constexpr int kRefinedWords = 10;
+constexpr int kRefinedFloats = 8;
+constexpr int kRefinedCountWord = kRefinedFloats;   // and the one after it
+constexpr int kRefinedWords = kRefinedFloats + 2;
 struct alignas(64) RefinedAhead {
     using Lock = SeqLock<std::uint64_t, kRefinedWords>;
     Lock values{0};
@@ -682,15 +684,16 @@ void RefineAhead(std::atomic<std::uint64_t>& bestKey, const RefineInput& in, int
         known.Add(in.seedRe, in.seedIm, in.f);   // the chosen candidate's value, as the step adds it
         LevelSearch(scratch, known);
 
-        const Single values[8] = {scratch.eval.xRe,          scratch.eval.xIm,         scratch.eval.fRe,
-                                  scratch.eval.fIm,          scratch.solver.walkStepRe, scratch.solver.walkStepIm,
-                                  scratch.solver.bestMisfit, scratch.solver.trialMisfit};
+        const Single values[kRefinedFloats] = {scratch.eval.xRe,          scratch.eval.xIm,
+                                               scratch.eval.fRe,          scratch.eval.fIm,
+                                               scratch.solver.walkStepRe, scratch.solver.walkStepIm,
+                                               scratch.solver.bestMisfit, scratch.solver.trialMisfit};
         RefinedAhead::Lock::Words words;
-        for (int k = 0; k < 8; ++k)
+        for (int k = 0; k < kRefinedFloats; ++k)
             words[k] = std::bit_cast<std::uint32_t>(values[k].f());
         const auto evaluations = std::uint64_t(scratch.counters.evaluations);
-        words[8] = std::uint32_t(evaluations);
-        words[9] = std::uint32_t(evaluations >> 32);
+        words[kRefinedCountWord] = std::uint32_t(evaluations);
+        words[kRefinedCountWord + 1] = std::uint32_t(evaluations >> 32);
         box.values.Publish(words, in.sweep << 2 | kRefined);
     } catch (...) {
         box.values.Close(in.sweep << 2 | kFailed);   // a fault, or no memory: the step refines itself
@@ -1052,11 +1055,13 @@ bool TakeRefinedAhead(RunState& r)
     RefinedAhead::Lock::Words words;
     if (!box.values.Read(refined, words))
         return false;
-    const auto evaluations = static_cast<long long>(std::uint64_t(words[9]) << 32 | words[8]);
+    const auto evaluations =
+        static_cast<long long>(std::uint64_t(words[kRefinedCountWord + 1]) << 32 | words[kRefinedCountWord]);
     Evaluation& e = r.eval;
     SolverWork& w = r.solver;
-    Single* const fields[8] = {&e.xRe, &e.xIm, &e.fRe, &e.fIm, &w.walkStepRe, &w.walkStepIm, &w.bestMisfit, &w.trialMisfit};
-    for (int k = 0; k < 8; ++k)
+    Single* const fields[kRefinedFloats] = {&e.xRe,        &e.xIm,        &e.fRe,        &e.fIm,
+                                            &w.walkStepRe, &w.walkStepIm, &w.bestMisfit, &w.trialMisfit};
+    for (int k = 0; k < kRefinedFloats; ++k)
         *fields[k] = std::bit_cast<Single>(words[k]);
     r.counters.evaluations += evaluations;
     return true;

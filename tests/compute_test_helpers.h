@@ -1,13 +1,17 @@
 #pragma once
 // A run's computation composed step by step on a backing picture, as the run
 // procedure orders it, for the tests of the sweep, the scan, the tracing and the mirror.
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "compute/mirror.h"
 #include "compute/polynomial.h"
 #include "compute/scan.h"
 #include "compute/sweep.h"
+#include "platform/fault.h"
 #include "plot/view.h"
 #include "tests/picture_test_helpers.h"
 
@@ -128,4 +132,40 @@ inline PixelSet Block(std::pair<int, int> at)
 {
     auto [x, y] = at;
     return {{x, y}, {x + 1, y}, {x, y + 1}, {x + 1, y + 1}};
+}
+
+// What one computation step left when it ended, by a fault or not: the fault, the chosen
+// working fields, the count of evaluations and the pixels drawn.
+struct ComputeOutcome {
+    int error = 0;
+    unsigned line = 0;
+    std::vector<float> state;
+    long long evaluations = 0;
+    PixelSet drawn;
+};
+
+// Runs `step` on run.r and takes what it left; `stateOf` chooses the working fields.
+template <class Step, class StateOf>
+ComputeOutcome OutcomeOf(ComputeRun& run, Step&& step, StateOf&& stateOf)
+{
+    ComputeOutcome outcome;
+    try {
+        step(run.r);
+    } catch (const RuntimeFault& f) {
+        outcome.error = f.error();
+        outcome.line = f.line();
+    }
+    outcome.state = stateOf(run.r);
+    outcome.evaluations = run.r.counters.evaluations;
+    outcome.drawn = inked(run.surface);
+    return outcome;
+}
+
+inline void ExpectSameOutcome(const ComputeOutcome& got, const ComputeOutcome& expected)
+{
+    EXPECT_EQ(got.error, expected.error);
+    EXPECT_EQ(got.line, expected.line);
+    EXPECT_EQ(got.state, expected.state);
+    EXPECT_EQ(got.evaluations, expected.evaluations);
+    EXPECT_EQ(got.drawn, expected.drawn);
 }

@@ -15,43 +15,28 @@
 
 namespace {
 
-struct ScanOutcome {
-    int error = 0;
-    unsigned line = 0;
-    std::vector<float> state;   // the evaluation, the grid point and the curve ends
-    long long evaluations = 0;
-    PixelSet drawn;
-};
-
-ScanOutcome OverflowingScan()
+ComputeOutcome OverflowingScan()
 {
     ComputeRun run;
-    RunState& r = run.r;
     // Within the float range on the real axis, beyond it above |x| = 11.3: the visits of
     // the first column raise the overflow some rows up, while the batch after the first
     // one is on the workers.
     run.SetCoefficients({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e32f});
     run.Prepare(1);
     run.r.plot.penWidth = 2.0L;
-    ScanOutcome outcome;
-    try {
-        GridScan(r);
-    } catch (const RuntimeFault& f) {
-        outcome.error = f.error();
-        outcome.line = f.line();
-    }
-    const Evaluation& e = r.eval;
-    for (const Single& v : {e.xRe, e.xIm, e.fRe, e.fIm, e.seedRe, e.seedIm, e.targetLevel, r.search.gridRe,
-                            r.search.gridIm, r.search.fTolerance, r.curveEnds.curveEndCount})
-        outcome.state.push_back(v.f());
-    outcome.evaluations = r.counters.evaluations;
-    outcome.drawn = inked(run.surface);
-    return outcome;
+    return OutcomeOf(run, GridScan, [](const RunState& r) {
+        const Evaluation& e = r.eval;
+        std::vector<float> state;   // the evaluation, the grid point and the curve ends
+        for (const Single& v : {e.xRe, e.xIm, e.fRe, e.fIm, e.seedRe, e.seedIm, e.targetLevel, r.search.gridRe,
+                                r.search.gridIm, r.search.fTolerance, r.curveEnds.curveEndCount})
+            state.push_back(v.f());
+        return state;
+    });
 }
 
 TEST(GridAhead, LeftOnAFaultWhileAWorkerHoldsItsFirstChunk)
 {
-    ScanOutcome plain;
+    ComputeOutcome plain;
     {
         WorkAhead off(false);
         plain = OverflowingScan();
@@ -66,13 +51,9 @@ TEST(GridAhead, LeftOnAFaultWhileAWorkerHoldsItsFirstChunk)
     for (const int stall : {0, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30}) {
         SCOPED_TRACE(testing::Message() << "stall " << stall << " ms");
         setGridAheadWorkerStall(std::chrono::milliseconds(stall));
-        const ScanOutcome ahead = OverflowingScan();
+        const ComputeOutcome ahead = OverflowingScan();
         setGridAheadWorkerStall(std::chrono::nanoseconds(0));
-        EXPECT_EQ(ahead.error, plain.error);
-        EXPECT_EQ(ahead.line, plain.line);
-        EXPECT_EQ(ahead.state, plain.state);
-        EXPECT_EQ(ahead.evaluations, plain.evaluations);
-        EXPECT_EQ(ahead.drawn, plain.drawn);
+        ExpectSameOutcome(ahead, plain);
     }
 }
 

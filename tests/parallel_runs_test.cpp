@@ -103,15 +103,7 @@ struct FarStep {
     float k, re;
 };
 
-struct StepOutcome {
-    int error = 0;
-    unsigned line = 0;
-    long long evaluations = 0;
-    std::vector<float> state;   // every field of the trace and the evaluation
-    PixelSet drawn;
-};
-
-StepOutcome FarTraceStep(const FarStep& far, int threads)
+ComputeOutcome FarTraceStep(const FarStep& far, int threads)
 {
     Threads scope(threads);
     ComputeRun run;
@@ -128,23 +120,17 @@ StepOutcome FarTraceStep(const FarStep& far, int threads)
     r.trace.nextPoint = r.trace.tracePoint;
     r.trace.azimuth = 0.0L;
     r.trace.polarAngle = 3.1415927L / 4;
-    StepOutcome outcome;
-    try {
-        TraceStep(r);
-    } catch (const RuntimeFault& f) {
-        outcome.error = f.error();
-        outcome.line = f.line();
-    }
-    outcome.evaluations = r.counters.evaluations;
-    const TraceState& t = r.trace;
-    const Evaluation& e = r.eval;
-    for (const Single& v : {t.tracePoint.re, t.tracePoint.im, t.tracePoint.f, t.nextPoint.re, t.nextPoint.im,
-                            t.nextPoint.f, t.azimuth, t.polarAngle, t.azimuthOffset, t.polarOffset,
-                            t.candidateAzimuth, t.candidatePolar, t.candidateF, t.residual, t.bestResidual,
-                            t.bestAzimuth, t.bestPolar, e.xRe, e.xIm, e.fRe, e.fIm, r.search.fTolerance})
-        outcome.state.push_back(v.f());
-    outcome.drawn = inked(run.surface);
-    return outcome;
+    return OutcomeOf(run, TraceStep, [](const RunState& r) {
+        const TraceState& t = r.trace;
+        const Evaluation& e = r.eval;
+        std::vector<float> state;   // every field of the trace and the evaluation
+        for (const Single& v : {t.tracePoint.re, t.tracePoint.im, t.tracePoint.f, t.nextPoint.re, t.nextPoint.im,
+                                t.nextPoint.f, t.azimuth, t.polarAngle, t.azimuthOffset, t.polarOffset,
+                                t.candidateAzimuth, t.candidatePolar, t.candidateF, t.residual, t.bestResidual,
+                                t.bestAzimuth, t.bestPolar, e.xRe, e.xIm, e.fRe, e.fIm, r.search.fTolerance})
+            state.push_back(v.f());
+        return state;
+    });
 }
 
 TEST(ParallelTraceStep, RaisesTheFaultOfTheCandidateThatOneThreadMeetsFirst)
@@ -161,15 +147,11 @@ TEST(ParallelTraceStep, RaisesTheFaultOfTheCandidateThatOneThreadMeetsFirst)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const StepOutcome one = FarTraceStep(c.far, 1);
-        const StepOutcome several = FarTraceStep(c.far, SeveralThreads());
+        const ComputeOutcome one = FarTraceStep(c.far, 1);
+        const ComputeOutcome several = FarTraceStep(c.far, SeveralThreads());
         EXPECT_EQ(one.error, 6);
         EXPECT_EQ(one.evaluations, c.evaluationsBefore);
-        EXPECT_EQ(several.error, one.error);
-        EXPECT_EQ(several.line, one.line);
-        EXPECT_EQ(several.evaluations, one.evaluations);
-        EXPECT_EQ(several.state, one.state);
-        EXPECT_EQ(several.drawn, one.drawn);
+        ExpectSameOutcome(several, one);
     }
 }
 
