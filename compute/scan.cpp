@@ -45,11 +45,6 @@ bool ClassifyStart(RunState& r)
 
 }  // namespace
 
-// The refinement of a grid point that passed the gate and the candidate test along
-// `route`, from its value in eval.fRe, eval.fIm; false when the point is rejected on the
-// way (a real value beyond the levels). It reads the definition, the search condition,
-// the grid point and the tolerance, and writes eval, solver and the count of
-// evaluations: the same call on a copy of those gives the same values.
 bool RefineGridPoint(RunState& r, Route route)
 {
     SearchState& s = r.search;
@@ -81,10 +76,6 @@ bool RefineGridPoint(RunState& r, Route route)
     return true;
 }
 
-// One grid point (gridRe, gridIm): gate, candidate test, refinement, acceptance,
-// duplicate test, record, start kind and the trace. f at the point is evaluated, or
-// taken from `evaluated` (evaluated beforehand; it counts as this visit's evaluation),
-// and the refinement is taken from `refined` when it was done ahead along the same route.
 void VisitGridPoint(RunState& r, const ComplexValue* evaluated, const RefinedPoint* refined)
 {
     QUENZEL_ASSERT(onRunThread());   // the work ahead only computes; the visits decide
